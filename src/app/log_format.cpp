@@ -1,0 +1,38 @@
+#include "app/log_format.h"
+
+#include <cstdio>
+
+std::string FormatLogPrefix(std::uint32_t processId, std::uint32_t tickCount)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04X;%5u:%02u.%03u; ", static_cast<unsigned>(processId),
+                  static_cast<unsigned>(tickCount / 60000u), static_cast<unsigned>(tickCount / 1000u % 60u),
+                  static_cast<unsigned>(tickCount % 1000u));
+    return buf;
+}
+
+std::string NarrowLogText(const wchar_t* text)
+{
+    std::string out;
+    if (text == nullptr) return out;
+    for (const wchar_t* p = text; *p != L'\0'; ++p) {
+        const auto c = static_cast<std::uint32_t>(static_cast<std::uint16_t>(*p));
+        out.push_back(c <= 0xFFu ? static_cast<char>(static_cast<unsigned char>(c)) : '?');
+    }
+    return out;
+}
+
+std::string FormatLogPlain(const wchar_t* text)
+{
+    return NarrowLogText(text) + "\n";
+}
+
+std::string FormatLogStr(const wchar_t* name, const wchar_t* text)
+{
+    return NarrowLogText(name) + " : " + NarrowLogText(text) + "\n";
+}
+
+std::string FormatLogNum(const wchar_t* name, std::int32_t number)
+{
+    return NarrowLogText(name) + " : " + std::to_string(number) + "\n";
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The two parameter-file layouts this program writes, as pure text, and their byte form on disk
+// (UTF-16LE without byte-order mark, followed by one zero character).
+#include <vector>
+
+#include "base/bounded_text.h"
+
+// "/P%d \"%s\"\n/O%d \"%s\"\n/M%d \"%s\"\n%s": counts are the texts' lengths; the last line is "/E" for
+// the monitoring preferences, empty for the status window.
+WideString FormatStatusWindowParams(const wchar_t* printer, const wchar_t* port, const wchar_t* modelId,
+                                    bool preferences);
+
+// "%s\n/P \"%s\"\n/M \"%s\"\n/D \"%s\"\n/O \"%s\"": the command's own parameters, then the printer's identity.
+WideString FormatSuiteProgramParams(const wchar_t* parameters, const wchar_t* printer, const wchar_t* modelId,
+                                    const wchar_t* driver, const wchar_t* port);
+
+std::vector<unsigned char> ParamFileBytes(const WideString& text);

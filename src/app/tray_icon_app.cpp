@@ -1,0 +1,175 @@
+#include "app/tray_icon_app.h"
+
+#include <commctrl.h>
+
+#include <cwchar>
+#include <new>
+
+#include "app/command_line_info.h"
+#include "app/diagnostic_log.h"
+#include "base/bounded_text.h"
+#include "config/profile.h"
+#include "config/reg_redirect.h"
+#include "config/registry_key.h"
+#include "frame/main_frame.h"
+
+CTrayIconApp g_TrayIconApp;
+
+namespace {
+
+constexpr const wchar_t* kRunKey = L"software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr const wchar_t* kFrameClass = L"TrayIconWClass";
+constexpr const wchar_t* kFrameTitle = L"ORVA TrayIcon";
+
+}  // namespace
+
+int RunTrayProcess(HINSTANCE instance, const wchar_t* commandLine)
+{
+    wchar_t logPath[kTextCapacity] = {};
+    ChooseLogPath(logPath, kTextCapacity);
+    InitLog(logPath, L"Q_SIC");
+    WriteLog(L"***** LOG START ******");
+
+    int exitCode = 0;
+    if (g_TrayIconApp.InitInstance(commandLine != nullptr ? commandLine : L"", instance)) {
+        MSG msg;
+        for (;;) {
+            const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+            if (got == 0 || got == -1) {
+                if (got == 0) exitCode = static_cast<int>(msg.wParam);
+                break;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+
+    TermRegRedirect();
+    WriteLog(L"***** LOG END ******");
+    CloseLog();
+    return exitCode;
+}
+
+BOOL CTrayIconApp::InitInstance(const wchar_t* commandLine, HINSTANCE instance)
+{
+    WriteLog(L"CTrayIconApp::InitInstance");
+    WriteLogStr(L"CmdLine", commandLine);
+    InitCommonControls();
+
+    CommandLineInfo cmdInfo(commandLine);
+
+    if (InitRegRedirect(REDIRECT_BY_DRIVER, cmdInfo.m_szDriverName.c_str()) == -1) return FALSE;
+    cmdInfo.CompleteModelID();
+    if (cmdInfo.m_szModelID.empty()) return FALSE;
+
+    WriteLogStr(L"cmdInfo.m_szPrinterName", cmdInfo.m_szPrinterName.c_str());
+    WriteLogStr(L"cmdInfo.m_szDriverName", cmdInfo.m_szDriverName.c_str());
+    WriteLogStr(L"cmdInfo.m_szPortName", cmdInfo.m_szPortName.c_str());
+    WriteLogStr(L"cmdInfo.m_szModelID", cmdInfo.m_szModelID.c_str());
+    WriteLogNum(L"cmdInfo.m_IconFrom", cmdInfo.m_IconFrom);
+    WriteLogNum(L"cmdInfo.m_fRemove", cmdInfo.m_fRemove);
+    WriteLogNum(L"cmdInfo.m_fIconInstall", cmdInfo.m_fIconInstall);
+
+    WaitForOtherInstances(cmdInfo);
+
+    if (!cmdInfo.m_szPrinterName.empty()) {
+        if (!cmdInfo.CompletePrinterInfo()) return FALSE;
+    } else if (cmdInfo.m_szPortName.empty()) {
+        return FALSE;
+    }
+
+    // The frame lives until the process ends; it is never deleted.
+    CMainFrame* frame = new (std::nothrow) CMainFrame;
+    if (frame == nullptr) return FALSE;
+    g_pMainFrame = frame;
+    frame->CreateFrameWindow(kFrameClass, kFrameTitle, WS_MINIMIZE | WS_OVERLAPPEDWINDOW, instance, nullptr);
+
+    if (!CopyBounded(frame->m_szModelID, cmdInfo.m_szModelID.c_str()) ||
+        !CopyBounded(frame->m_szPrinterName, cmdInfo.m_szPrinterName.c_str()) ||
+        !CopyBounded(frame->m_szPortName, cmdInfo.m_szPortName.c_str()) ||
+        !CopyBounded(frame->m_szDriverName, cmdInfo.m_szDriverName.c_str()))
+        return FALSE;
+    frame->m_fRemove = cmdInfo.m_fRemove;
+    frame->m_fIconInstall = cmdInfo.m_fIconInstall;
+
+    const int result = frame->StartUp();
+    WriteLogNum(L"MainFrame.StartUp() : Result", result);
+    if (result == -1) {
+        DeleteStartupReg(cmdInfo.m_szPrinterName.c_str(), cmdInfo.m_szParamFile.c_str());
+        if (!cmdInfo.m_szParamFile.empty()) cmdInfo.DeleteParamFile(cmdInfo.m_szParamFile.c_str());
+        frame->DisableIconReg();
+        frame->DestroyWindow();
+        return FALSE;
+    }
+    if (result == 0) {
+        frame->DestroyWindow();
+        return FALSE;
+    }
+    ShowWindow(frame->m_hWnd, SW_HIDE);
+    UpdateWindow(frame->m_hWnd);
+    return TRUE;
+}
+
+void CTrayIconApp::WaitForOtherInstances(const CommandLineInfo& cmdInfo)
+{
+    if (cmdInfo.m_IconFrom == 2) {
+        Sleep(2000);
+        return;
+    }
+    Sleep(100);
+    if (!cmdInfo.m_fRemove && FindWindowW(kFrameClass, kFrameTitle) != nullptr) Sleep(1500);
+}
+
+void CTrayIconApp::DeleteStartupReg(const wchar_t* printer, const wchar_t* paramFile)
+{
+    WriteLog(L"CTrayIconApp::DeleteStartupReg");
+    RegistryKey key(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS);
+    if (!key.m_fOpen) return;
+    if (printer != nullptr && printer[0] != L'\0') {
+        key.DeleteValue(printer);
+        return;
+    }
+    if (paramFile == nullptr || paramFile[0] == L'\0') return;
+    for (DWORD index = 0;; ++index) {
+        WideString name;
+        const WideString data = key.EnumValue(index, name);
+        if (data.empty()) return;
+        if (data.find(paramFile) != WideString::npos) {
+            key.DeleteValue(name.c_str());
+            return;
+        }
+    }
+}
+
+bool ExtractParamFilePath(const wchar_t* commandLine, wchar_t* path, unsigned capacity)
+{
+    if (path == nullptr || capacity == 0) return false;
+    path[0] = L'\0';
+    if (commandLine == nullptr) return false;
+    const wchar_t* flag = std::wcsstr(commandLine, L"/F");
+    if (flag == nullptr) return false;
+    const wchar_t* open = std::wcschr(flag, L'"');
+    if (open == nullptr) return false;
+    const wchar_t* close = std::wcschr(open + 1, L'"');
+    if (close == nullptr) return false;
+    const auto length = static_cast<std::size_t>(close - open - 1);
+    if (length >= capacity) return false;
+    std::wmemcpy(path, open + 1, length);
+    path[length] = L'\0';
+    return true;
+}
+
+void CTrayIconApp::DelOldIconRegFile(HKEY root, const wchar_t* subKey, const wchar_t* valueName)
+{
+    WriteLog(L"CTrayIconApp::DelOldIconRegFile");
+    WriteLogStr(L"SubKey", subKey);
+    WriteLogStr(L"Entry", valueName);
+    RegistryKey key(root, subKey, 1, KEY_ALL_ACCESS);
+    if (!key.m_fOpen) return;
+    const WideString param = key.QueryStringValue(valueName, L"", 260);
+    WriteLogStr(L"csParam", param.c_str());
+    wchar_t path[kTextCapacity];
+    if (!ExtractParamFilePath(param.c_str(), path, kTextCapacity)) return;
+    WriteLogStr(L"Path", path);
+    if (FileExists(path)) DeleteFileW(path);
+}

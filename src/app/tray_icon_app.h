@@ -1,0 +1,24 @@
+#pragma once
+// Process entry and the decision whether this tray instance runs.
+#include <windows.h>
+
+class CommandLineInfo;
+
+class CTrayIconApp {
+public:
+    virtual ~CTrayIconApp() = default;
+
+    BOOL InitInstance(const wchar_t* commandLine, HINSTANCE instance);
+    void WaitForOtherInstances(const CommandLineInfo& cmdInfo);
+    void DeleteStartupReg(const wchar_t* printer, const wchar_t* paramFile);
+    static void DelOldIconRegFile(HKEY root, const wchar_t* subKey, const wchar_t* valueName);
+};
+
+extern CTrayIconApp g_TrayIconApp;
+
+// The whole life of the process behind wWinMain; returns the exit code.
+int RunTrayProcess(HINSTANCE instance, const wchar_t* commandLine);
+
+// Path between the first pair of double quotes after the first "/F" of a start-up command line;
+// empty when there is none. Pure, for tests.
+bool ExtractParamFilePath(const wchar_t* commandLine, wchar_t* path, unsigned capacity);

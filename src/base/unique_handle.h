@@ -1,0 +1,113 @@
+#pragma once
+// One move-only owner for every kind of Windows handle; each kind names its null value and its close call.
+#include <windows.h>
+#include <winspool.h>
+#include <utility>
+
+template <typename Traits>
+class UniqueHandle {
+public:
+    using Handle = typename Traits::Handle;
+
+    UniqueHandle() noexcept = default;
+    explicit UniqueHandle(Handle h) noexcept : m_h(h) {}
+    ~UniqueHandle() { reset(); }
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    UniqueHandle(UniqueHandle&& other) noexcept : m_h(other.release()) {}
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept
+    {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+
+    Handle get() const noexcept { return m_h; }
+    explicit operator bool() const noexcept { return Traits::IsValid(m_h); }
+    Handle release() noexcept { return std::exchange(m_h, Traits::Null()); }
+
+    // Closing keeps the caller's last error intact, so a failure can still be reported after cleanup.
+    void reset(Handle h = Traits::Null()) noexcept
+    {
+        Handle old = std::exchange(m_h, h);
+        if (Traits::IsValid(old)) {
+            DWORD err = GetLastError();
+            Traits::Close(old);
+            SetLastError(err);
+        }
+    }
+    // For out-parameters: closes the current handle first.
+    Handle* put() noexcept
+    {
+        reset();
+        return &m_h;
+    }
+
+private:
+    Handle m_h = Traits::Null();
+};
+
+
+struct KernelHandleTraits {
+    using Handle = HANDLE;
+    static Handle Null() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+    static void Close(Handle h) noexcept { CloseHandle(h); }
+};
+struct RegKeyTraits {
+    using Handle = HKEY;
+    static Handle Null() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { RegCloseKey(h); }
+};
+struct ModuleTraits {
+    using Handle = HMODULE;
+    static Handle Null() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { FreeLibrary(h); }
+};
+struct MapViewTraits {
+    using Handle = void*;
+    static Handle Null() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { UnmapViewOfFile(h); }
+};
+struct PrinterTraits {
+    using Handle = HANDLE;
+    static Handle Null() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { ClosePrinter(h); }
+};
+struct FindTraits {
+    using Handle = HANDLE;
+    static Handle Null() noexcept { return INVALID_HANDLE_VALUE; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+    static void Close(Handle h) noexcept { FindClose(h); }
+};
+struct GdiObjectTraits {
+    using Handle = HGDIOBJ;
+    static Handle Null() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { DeleteObject(h); }
+};
+struct MenuTraits {
+    using Handle = HMENU;
+    static Handle Null() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { DestroyMenu(h); }
+};
+struct LocalMemTraits {
+    using Handle = HLOCAL;
+    static Handle Null() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { LocalFree(h); }
+};
+
+using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
+using UniqueRegKey = UniqueHandle<RegKeyTraits>;
+using UniqueModule = UniqueHandle<ModuleTraits>;
+using UniqueMapView = UniqueHandle<MapViewTraits>;
+using UniquePrinter = UniqueHandle<PrinterTraits>;
+using UniqueFind = UniqueHandle<FindTraits>;
+using UniqueGdiObject = UniqueHandle<GdiObjectTraits>;
+using UniqueMenu = UniqueHandle<MenuTraits>;
+using UniqueLocalMem = UniqueHandle<LocalMemTraits>;

@@ -1,0 +1,12 @@
+#pragma once
+// Where the installed suite and the printer model keep their components, and small spooler queries.
+#include <windows.h>
+#include <winspool.h>
+
+#include <cstddef>
+
+int FileExists(const wchar_t* path);
+BOOL OpenPrinterForUse(const wchar_t* printer, HANDLE* handle, PRINTER_DEFAULTSW* defaults);
+int GetPrinterDriverAndPort(const wchar_t* printer, wchar_t* driver, std::size_t driverCapacity, wchar_t* port,
+                            std::size_t portCapacity);
+int GetModelIDFromDriver(const wchar_t* printer, const wchar_t* driver, wchar_t* model, std::size_t modelCapacity);

@@ -1,0 +1,26 @@
+#pragma once
+// A registry key opened or created with the Windows registry functions, with the few value operations
+// the program needs. RedirectableRegistryKey can reach keys through the driver's helper library.
+#include <windows.h>
+
+#include "base/bounded_text.h"
+
+class RegistryKey {
+public:
+    RegistryKey() noexcept = default;
+    RegistryKey(HKEY root, const wchar_t* subKey, int create, REGSAM access);
+    virtual ~RegistryKey();
+    RegistryKey(const RegistryKey&) = delete;
+    RegistryKey& operator=(const RegistryKey&) = delete;
+
+    BOOL Create(HKEY root, const wchar_t* subKey, wchar_t* className, REGSAM access);
+    BOOL Open(HKEY root, const wchar_t* subKey, REGSAM access);
+    void Close();
+    WideString EnumValue(DWORD index, WideString& name) const;
+    BOOL DeleteValue(const wchar_t* name) const;
+    WideString QueryStringValue(const wchar_t* name, const wchar_t* defaultValue, DWORD byteCapacity) const;
+
+    HKEY m_hKey = nullptr;
+    int m_fOpen = 0;
+    REGSAM m_samDesired = 0;
+};

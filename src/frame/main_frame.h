@@ -1,0 +1,97 @@
+#pragma once
+// The one frame of a tray process: the printer's identity, the hidden window, icon, popup menu,
+// instance-map handle and maintenance runner.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <memory>
+
+#include "base/bounded_text.h"
+#include "frame/ex_menu_item.h"
+#include "utility/uty_call.h"
+
+// Private window messages of the frame window.
+inline constexpr UINT WM_TRAY_NOTIFY = WM_USER + 100;  // 1124: mouse on the icon
+inline constexpr UINT WM_RELOAD_ICON = WM_USER + 200;  // 1224: a newer process for the same printer
+
+inline constexpr UINT ID_STATUS_WINDOW = 900;
+inline constexpr UINT ID_PREFERENCES = 901;
+inline constexpr UINT ID_EXMENU_FIRST = 920;
+inline constexpr UINT ID_EXMENU_LAST = 999;
+
+// NOTIFYICONDATAW up to and including szInfoTitle/dwInfoFlags, without the item GUID.
+inline constexpr DWORD kNotifyIconDataSize = NOTIFYICONDATAW_V2_SIZE;
+
+enum MessageIndex { MSG_CAPTION = 0, MSG_STATUS_FAILED, MSG_PREFERENCES_FAILED, MSG_OUT_OF_MEMORY, MSG_FILE_NOT_FOUND };
+
+class CMainFrame {
+public:
+    CMainFrame();
+    virtual int DestroyWindow();
+    virtual ~CMainFrame();
+    CMainFrame(const CMainFrame&) = delete;
+    CMainFrame& operator=(const CMainFrame&) = delete;
+
+    BOOL CreateFrameWindow(const wchar_t* className, const wchar_t* title, DWORD style, HINSTANCE instance,
+                           void* param);
+    BOOL CheckUtyCall();
+
+    // Start-up and icon.
+    int StartUp();
+    int LoadRegSet();
+    int LoadResDll(const wchar_t* path);
+    int SetTrayIcon(UINT index, int add);
+    int OnReloadIcon(WPARAM wParam, LPARAM lParam);
+    int DisableIconReg();
+
+    // Timers and the printer-removal watch.
+    void OnTimer(UINT_PTR timerId);
+    int ChkDelPrn();
+
+    // Launching the status window.
+    void OnStatusWindow();
+    void OnPreferences();
+
+    // Popup menu, owner drawing and menu commands.
+    int OnTrayNotify(WPARAM wParam, LPARAM lParam);
+    void OnMeasureItem(WPARAM wParam, MEASUREITEMSTRUCT* item);
+    void OnDrawItem(WPARAM wParam, DRAWITEMSTRUCT* item);
+    void OnUniAux(UINT id);
+
+    // Instance coordination.
+    int DuplicationChk();
+
+    std::unique_ptr<ExMenuItem[]> m_ExMenuItems;
+    wchar_t m_szPortName[kTextCapacity];
+    wchar_t m_szModelID[kTextCapacity];
+    wchar_t m_szPrinterName[kTextCapacity];
+    wchar_t m_szDriverName[kTextCapacity];
+    wchar_t m_szTargetKey[kTextCapacity];
+    HWND m_hWnd = nullptr;
+    HMENU m_hMenu = nullptr;
+    HANDLE m_hMapFile = nullptr;
+    wchar_t m_szMessages[5][kTextCapacity];
+    int m_fRemove = 0;
+    int m_fIconInstall = 0;
+    HICON m_hIcons[3] = {};
+    UINT m_nIconSelected = 0;
+    NOTIFYICONDATAW m_nid;
+    HMODULE m_hResDll = nullptr;
+    HMODULE m_hBmpDll = nullptr;
+    int m_fOwnBmpDll = 0;
+    wchar_t m_szResDllPath[kTextCapacity];
+    CUtyCall m_UtyCall;
+    int m_fRtlMenu = 0;
+    wchar_t m_szDatPath[kTextCapacity];
+    UINT_PTR m_nPrinterTimer = 0;
+    UINT m_nPrinterCheckPeriod = 0;
+    int m_nExMenuItems = 0;
+    UINT_PTR m_nMaskTimer = 0;
+};
+
+extern CMainFrame* g_pMainFrame;
+
+LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+int ShowMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags);
+int IsRtlString(const wchar_t* text);

@@ -1,0 +1,56 @@
+#include "app/diagnostic_log.h"
+#include "frame/main_frame.h"
+
+namespace {
+
+void OnCommand(CMainFrame& frame, WPARAM wParam)
+{
+    const UINT id = LOWORD(wParam);
+    if (id == ID_STATUS_WINDOW)
+        frame.OnStatusWindow();
+    else if (id == ID_PREFERENCES)
+        frame.OnPreferences();
+    else if (id >= ID_EXMENU_FIRST && id <= ID_EXMENU_LAST)
+        frame.OnUniAux(id);
+}
+
+}  // namespace
+
+LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CMainFrame* frame = g_pMainFrame;
+    if (frame != nullptr) {
+        switch (message) {
+        case WM_DESTROY:
+            WriteLog(L"WM_DESTROY");
+            frame->CheckUtyCall();
+            frame->DestroyWindow();
+            PostQuitMessage(0);
+            break;
+        case WM_CLOSE:
+            WriteLog(L"WM_CLOSE");
+            break;
+        case WM_DRAWITEM:
+            frame->OnDrawItem(wParam, reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+            break;
+        case WM_MEASUREITEM:
+            frame->OnMeasureItem(wParam, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+            break;
+        case WM_COMMAND:
+            OnCommand(*frame, wParam);
+            break;
+        case WM_TIMER:
+            frame->OnTimer(wParam);
+            break;
+        case WM_TRAY_NOTIFY:
+            frame->OnTrayNotify(wParam, lParam);
+            break;
+        case WM_RELOAD_ICON:
+            frame->OnReloadIcon(wParam, lParam);
+            break;
+        default:
+            break;
+        }
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
