@@ -3,7 +3,8 @@
 # WINE (the loader for BENCH_ARCH) and the Wine variables of the private prefix.
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD_DIR="$ROOT/build"
+# QS_BUILD_DIR lets parallel work use a tree (and prefix) of its own.
+BUILD_DIR="${QS_BUILD_DIR:-$ROOT/build}"
 
 # The product is a 32-bit program. Some kernels cannot execute 32-bit code (no IA-32 emulation); there
 # the bench builds and runs the same sources as 64-bit programs under Wine's 64-bit loader instead.
