@@ -1,0 +1,307 @@
+#include "support/bench.h"
+
+#include <shlobj.h>
+#include <winspool.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "base/unique_handle.h"
+
+namespace bench {
+
+namespace {
+
+constexpr const wchar_t* kRunKey = L"software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+
+bool ParseLogLine(const std::string& raw, LogLine* line)
+{
+    unsigned pid = 0, minutes = 0, seconds = 0, millis = 0;
+    int consumed = 0;
+    if (std::sscanf(raw.c_str(), "%X;%u:%u.%u; %n", &pid, &minutes, &seconds, &millis, &consumed) != 4) return false;
+    line->processId = pid;
+    line->tick = minutes * 60000u + seconds * 1000u + millis;
+    line->text = raw.substr(static_cast<std::size_t>(consumed));
+    line->raw = raw;
+    return true;
+}
+
+}  // namespace
+
+std::wstring ToWindowsPath(const std::string& unixPath)
+{
+    std::wstring out = L"Z:";
+    for (char c : unixPath) out.push_back(c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::wstring ProgramPath()
+{
+    return ToWindowsPath(QS_PROGRAM_PATH);
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text) out.push_back(static_cast<unsigned>(c) <= 0xFFu ? static_cast<char>(c) : '?');
+    return out;
+}
+
+Process::~Process()
+{
+    if (m_pi.hProcess != nullptr) {
+        if (Running()) {
+            TerminateProcess(m_pi.hProcess, 99);
+            WaitForSingleObject(m_pi.hProcess, 5000);
+        }
+        CloseHandle(m_pi.hProcess);
+        CloseHandle(m_pi.hThread);
+    }
+}
+
+bool Process::Start(const std::wstring& program, const std::wstring& arguments)
+{
+    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                          &m_pi) != FALSE;
+}
+
+bool Process::Running() const
+{
+    return m_pi.hProcess != nullptr && WaitForSingleObject(m_pi.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+RunResult Process::Wait(DWORD timeoutMs)
+{
+    RunResult result;
+    result.processId = m_pi.dwProcessId;
+    if (m_pi.hProcess == nullptr) return result;
+    if (WaitForSingleObject(m_pi.hProcess, timeoutMs) == WAIT_OBJECT_0) {
+        result.finished = true;
+        GetExitCodeProcess(m_pi.hProcess, &result.exitCode);
+    }
+    return result;
+}
+
+RunResult RunProgram(const std::wstring& arguments, DWORD timeoutMs)
+{
+    Process process;
+    if (!process.Start(ProgramPath(), arguments)) return {};
+    return process.Wait(timeoutMs);
+}
+
+HWND FindFrameWindow(DWORD processId)
+{
+    struct Search {
+        DWORD pid;
+        HWND found;
+    } search{processId, nullptr};
+    EnumWindows(
+        [](HWND hwnd, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(hwnd, &pid);
+            wchar_t cls[64] = {};
+            wchar_t title[64] = {};
+            GetClassNameW(hwnd, cls, 64);
+            GetWindowTextW(hwnd, title, 64);
+            if (pid == s->pid && lstrcmpW(cls, L"TrayIconWClass") == 0 && lstrcmpW(title, L"ORVA TrayIcon") == 0) {
+                s->found = hwnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitForFrameWindow(DWORD processId, DWORD timeoutMs)
+{
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (HWND hwnd = FindFrameWindow(processId)) return hwnd;
+        if (GetTickCount64() >= deadline) return nullptr;
+        Sleep(20);
+    }
+}
+
+void EnableLog(bool on)
+{
+    UniqueRegKey key;
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\KOLBA\\ORVA", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(),
+                    nullptr);
+    if (on) {
+        const DWORD one = 1;
+        RegSetValueExW(key.get(), L"Q_SIC", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+        const std::wstring path = LogPath();
+        const std::wstring folder = path.substr(0, path.find_last_of(L'\\'));
+        SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    } else {
+        RegDeleteValueW(key.get(), L"Q_SIC");
+    }
+}
+
+std::wstring LogPath()
+{
+    wchar_t folder[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+    return std::wstring(folder) + L"\\KOLBA\\ORVA\\Q_S40IC.LOG";
+}
+
+void ResetLog()
+{
+    DeleteFileW(LogPath().c_str());
+}
+
+std::vector<LogLine> ReadLog()
+{
+    std::vector<LogLine> lines;
+    std::ifstream in(LogPath().c_str(), std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find("\r\n", start);
+        if (end == std::string::npos) end = content.size();
+        LogLine line;
+        if (ParseLogLine(content.substr(start, end - start), &line)) lines.push_back(line);
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::vector<std::string> LogTextsOf(DWORD processId)
+{
+    std::vector<std::string> texts;
+    for (const auto& line : ReadLog())
+        if (line.processId == processId) texts.push_back(line.text);
+    return texts;
+}
+
+bool FindLogValue(DWORD processId, const std::string& name, std::string* value)
+{
+    const std::string prefix = name + " : ";
+    for (const auto& text : LogTextsOf(processId)) {
+        if (text.compare(0, prefix.size(), prefix) == 0) {
+            *value = text.substr(prefix.size());
+            return true;
+        }
+    }
+    return false;
+}
+
+int CountLogLines(DWORD processId, const std::string& text)
+{
+    int n = 0;
+    for (const auto& t : LogTextsOf(processId))
+        if (t == text) ++n;
+    return n;
+}
+
+std::wstring TestDriverName()
+{
+    return L"QS Bench Driver";
+}
+
+bool EnsureTestDriver()
+{
+    std::wstring name = TestDriverName();
+    wchar_t driverPath[] = L"qsbench.dll";
+    wchar_t dataFile[] = L"qsbench.dat";
+    wchar_t configFile[] = L"qsbenchui.dll";
+    DRIVER_INFO_3W info = {};
+    info.cVersion = 3;
+    info.pName = name.data();
+    info.pDriverPath = driverPath;
+    info.pDataFile = dataFile;
+    info.pConfigFile = configFile;
+    return AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&info)) != FALSE;
+}
+
+bool AddTestPrinter(const std::wstring& printer, const std::wstring& port)
+{
+    if (!EnsureTestDriver()) return false;
+    std::wstring name = printer;
+    std::wstring portName = port;
+    std::wstring driver = TestDriverName();
+    wchar_t processor[] = L"WinPrint";
+    wchar_t datatype[] = L"RAW";
+    PRINTER_INFO_2W info = {};
+    info.pPrinterName = name.data();
+    info.pPortName = portName.data();
+    info.pDriverName = driver.data();
+    info.pPrintProcessor = processor;
+    info.pDatatype = datatype;
+    UniquePrinter handle(AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info)));
+    return static_cast<bool>(handle);
+}
+
+void DeleteTestPrinter(const std::wstring& printer)
+{
+    PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+    UniquePrinter handle;
+    if (OpenPrinterW(const_cast<wchar_t*>(printer.c_str()), handle.put(), &defaults)) DeletePrinter(handle.get());
+}
+
+bool SetPrinterDword(const std::wstring& printer, const std::wstring& name, DWORD value)
+{
+    PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+    UniquePrinter handle;
+    if (!OpenPrinterW(const_cast<wchar_t*>(printer.c_str()), handle.put(), &defaults)) return false;
+    return SetPrinterDataW(handle.get(), const_cast<wchar_t*>(name.c_str()), REG_DWORD,
+                           reinterpret_cast<BYTE*>(&value), sizeof value) == ERROR_SUCCESS;
+}
+
+bool SetRunValue(const std::wstring& name, const std::wstring& data)
+{
+    UniqueRegKey key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    return RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                          static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+bool RunValueExists(const std::wstring& name)
+{
+    UniqueRegKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_READ, key.put()) != ERROR_SUCCESS) return false;
+    return RegQueryValueExW(key.get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+void DeleteRunValue(const std::wstring& name)
+{
+    UniqueRegKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, key.put()) == ERROR_SUCCESS)
+        RegDeleteValueW(key.get(), name.c_str());
+}
+
+std::wstring TempFolder()
+{
+    wchar_t buf[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, buf);
+    return buf;
+}
+
+std::wstring WriteParamFile(const std::wstring& fileName, const std::wstring& text)
+{
+    const std::wstring path = TempFolder() + fileName;
+    UniqueKernelHandle file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return L"";
+    const std::wstring content = text + L'\0';
+    DWORD written = 0;
+    WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size() * sizeof(wchar_t)), &written, nullptr);
+    return path;
+}
+
+bool FileExistsAt(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace bench

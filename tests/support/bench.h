@@ -1,0 +1,83 @@
+#pragma once
+// Helpers for tests that drive the real program in the Wine prefix: processes, windows, the diagnostic
+// log, printers, start-up registrations and the temporary folder.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// A Unix path as Windows programs in the prefix see it (drive Z: maps the Unix root).
+std::wstring ToWindowsPath(const std::string& unixPath);
+std::wstring ProgramPath();  // the Q_S40IC.EXE under test
+
+struct RunResult {
+    bool finished = false;  // ended within the time limit
+    DWORD exitCode = 0;
+    DWORD processId = 0;
+};
+
+// A started process; kills it on destruction if it still runs, so a failing test leaves nothing behind.
+class Process {
+public:
+    Process() = default;
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    bool Start(const std::wstring& program, const std::wstring& arguments);
+    RunResult Wait(DWORD timeoutMs);
+    DWORD Id() const { return m_pi.dwProcessId; }
+    bool Running() const;
+
+private:
+    PROCESS_INFORMATION m_pi = {};
+};
+
+// Runs the program with the arguments and waits for it to end.
+RunResult RunProgram(const std::wstring& arguments, DWORD timeoutMs = 15000);
+
+// The program's hidden frame window ("TrayIconWClass", "ORVA TrayIcon") of the given process, polled
+// until the deadline; null when none appeared.
+HWND WaitForFrameWindow(DWORD processId, DWORD timeoutMs);
+HWND FindFrameWindow(DWORD processId);
+
+// Diagnostic log: switched on for the current user; the file is removed by ResetLog.
+void EnableLog(bool on = true);
+std::wstring LogPath();
+void ResetLog();
+struct LogLine {
+    std::uint32_t processId = 0;
+    std::uint32_t tick = 0;
+    std::string text;  // after the prefix, without the line end
+    std::string raw;   // the whole line as written, without CR LF
+};
+std::vector<LogLine> ReadLog();
+std::vector<std::string> LogTextsOf(DWORD processId);
+// Value of the first "name : value" line of the process, or nothing.
+bool FindLogValue(DWORD processId, const std::string& name, std::string* value);
+int CountLogLines(DWORD processId, const std::string& text);
+
+// Spooler: a test driver (files need not exist) and printers that use it.
+std::wstring TestDriverName();
+bool EnsureTestDriver();
+bool AddTestPrinter(const std::wstring& printer, const std::wstring& port);
+void DeleteTestPrinter(const std::wstring& printer);
+bool SetPrinterDword(const std::wstring& printer, const std::wstring& name, DWORD value);
+
+// Current user's start-up registrations.
+bool SetRunValue(const std::wstring& name, const std::wstring& data);
+bool RunValueExists(const std::wstring& name);
+void DeleteRunValue(const std::wstring& name);
+
+// Temporary folder of the prefix's user.
+std::wstring TempFolder();
+// Writes a parameter file (UTF-16LE text plus a zero character) and returns its full path.
+std::wstring WriteParamFile(const std::wstring& fileName, const std::wstring& text);
+bool FileExistsAt(const std::wstring& path);
+
+std::string Narrow(const std::wstring& text);  // Latin-1 view, as the log writes it
+
+}  // namespace bench

@@ -1,0 +1,239 @@
+// The real Q_S40IC.EXE started as a process: its log, its window and its effects on the registry and the
+// temporary folder.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/bench.h"
+
+using namespace bench;
+
+namespace {
+
+class AppStart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnableLog();
+        ResetLog();
+    }
+
+    static std::string Value(DWORD pid, const std::string& name)
+    {
+        std::string value;
+        return FindLogValue(pid, name, &value) ? value : "<missing>";
+    }
+};
+
+bool Contains(const std::vector<std::string>& texts, const std::string& text)
+{
+    for (const auto& t : texts)
+        if (t == text) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(AppStart, RunsUntilClosedWithTheWholeLogFramed)
+{
+    Process program;
+    ASSERT_TRUE(program.Start(ProgramPath(), L"/P \"Bench P1\" /D \"QS Bench Driver\" /O \"USB001\" /M \"1234\""));
+    HWND frame = WaitForFrameWindow(program.Id(), 10000);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(IsWindowVisible(frame));
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    const RunResult result = program.Wait(10000);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0u);
+
+    const std::vector<std::string> texts = LogTextsOf(program.Id());
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(texts.front(), "***** LOG START ******");
+    EXPECT_EQ(texts.back(), "***** LOG END ******");
+    for (const char* expected : {"CTrayIconApp::InitInstance", "CmdLine : /P \"Bench P1\" /D \"QS Bench Driver\" "
+                                                               "/O \"USB001\" /M \"1234\"",
+                                 "cmdInfo.m_szPrinterName : Bench P1", "MainFrame.StartUp() : Result : 1",
+                                 "WM_CLOSE", "WM_DESTROY", "CMainFrame::CheckUtyCall", "CMainFrame::DestroyWindow"})
+        EXPECT_TRUE(Contains(texts, expected)) << expected;
+
+    const std::regex prefix("^[0-9A-F]{4,};[ 0-9]{5}:[0-5][0-9]\\.[0-9]{3}; .*");
+    for (const auto& line : ReadLog()) EXPECT_TRUE(std::regex_match(line.raw, prefix)) << line.raw;
+}
+
+TEST_F(AppStart, CommandLineSwitchesReachTheRecord)
+{
+    struct Case {
+        const wchar_t* arguments;
+        const char* printer;
+        const char* driver;
+        const char* port;
+        const char* model;
+        const char* iconFrom;
+        const char* iconInstall;
+    };
+    const Case cases[] = {
+        {L"/p12 \"Printer Name\" /d \"QS Bench Driver\" /O \"USB001\" /m \"1234\" /r", "Printer Name",
+         "QS Bench Driver", "USB001", "1234", "0", "0"},
+        {L"/P3 \"a\"b\" /D \"Drv\" /O \"LPT1:\" /M \"77\" /R /I", "a\"b", "Drv", "LPT1:", "77", "0", "1"},
+        {L"/P \"Slash/Name\" /D \"D\" /O \"FILE:\" /M \"9\" /ef \"hkcu\" /R", "Slash/Name", "D", "FILE:", "9", "1",
+         "0"},
+        {L"/P \"First\" /P \"Second\" /D \"D\" /O \"COM1:\" /M \"1\" /R", "Second", "D", "COM1:", "1", "0", "0"},
+    };
+    for (const auto& c : cases) {
+        ResetLog();
+        const RunResult result = RunProgram(c.arguments);
+        ASSERT_TRUE(result.finished) << Narrow(c.arguments);
+        const DWORD pid = result.processId;
+        EXPECT_EQ(Value(pid, "cmdInfo.m_szPrinterName"), c.printer);
+        EXPECT_EQ(Value(pid, "cmdInfo.m_szDriverName"), c.driver);
+        EXPECT_EQ(Value(pid, "cmdInfo.m_szPortName"), c.port);
+        EXPECT_EQ(Value(pid, "cmdInfo.m_szModelID"), c.model);
+        EXPECT_EQ(Value(pid, "cmdInfo.m_IconFrom"), c.iconFrom);
+        EXPECT_EQ(Value(pid, "cmdInfo.m_fRemove"), "1");
+        EXPECT_EQ(Value(pid, "cmdInfo.m_fIconInstall"), c.iconInstall);
+        // Remove mode ends the process through start-up, after its clean-up.
+        EXPECT_EQ(Value(pid, "MainFrame.StartUp() : Result"), "0");
+        EXPECT_EQ(CountLogLines(pid, "CMainFrame::DestroyWindow"), 1);
+    }
+}
+
+TEST_F(AppStart, ParameterFileIsReadFromTheTemporaryFolder)
+{
+    struct Case {
+        const wchar_t* fileText;
+        bool kept;
+    };
+    const Case cases[] = {
+        {L"/P \"From File\"\n/D \"QS Bench Driver\"\n/O \"USB001\"\n/M \"4321\"", false},
+        {L"\xFEFF/P \"From File\"\n/D \"QS Bench Driver\"\n/O \"USB001\"\n/M \"4321\"\n/EF \"HKCU\"", true},
+    };
+    for (const auto& c : cases) {
+        ResetLog();
+        const std::wstring path = WriteParamFile(L"Q_Sbench1.tmp", c.fileText);
+        ASSERT_FALSE(path.empty());
+        const RunResult result = RunProgram(L"/FU \"Q_Sbench1.tmp\" /R");
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(Value(result.processId, "cmdInfo.m_szPrinterName"), "From File");
+        EXPECT_EQ(Value(result.processId, "cmdInfo.m_szModelID"), "4321");
+        EXPECT_EQ(FileExistsAt(path), c.kept);
+        DeleteFileW(path.c_str());
+    }
+}
+
+TEST_F(AppStart, RefusalsEndTheProcessBeforeAnyWindow)
+{
+    ASSERT_TRUE(AddTestPrinter(L"Bench Known", L"USB003"));
+    const wchar_t* refused[] = {
+        L"/P \"Bench Known\" /D \"QS Bench Driver\" /O \"USB003\"",  // no model id anywhere
+        L"/P \"No Such Printer\" /M \"1234\"",                        // printer not identifiable
+        L"/D \"QS Bench Driver\" /M \"1234\"",                        // neither printer nor port
+        L"/FU \"Q_Snowhere.tmp\"",                                    // parameter file exists nowhere
+    };
+    for (const wchar_t* arguments : refused) {
+        ResetLog();
+        const RunResult result = RunProgram(arguments);
+        ASSERT_TRUE(result.finished) << Narrow(arguments);
+        EXPECT_EQ(result.exitCode, 0u);
+        const std::vector<std::string> texts = LogTextsOf(result.processId);
+        EXPECT_TRUE(Contains(texts, "CTrayIconApp::InitInstance")) << Narrow(arguments);
+        EXPECT_FALSE(Contains(texts, "CMainFrame::StartUp")) << Narrow(arguments);
+        EXPECT_FALSE(Contains(texts, "CMainFrame::DestroyWindow")) << Narrow(arguments);
+        EXPECT_EQ(texts.back(), "***** LOG END ******");
+    }
+    DeleteTestPrinter(L"Bench Known");
+}
+
+TEST_F(AppStart, PrinterNameAloneIsCompletedFromTheSpooler)
+{
+    ASSERT_TRUE(AddTestPrinter(L"Bench Spooled", L"USB004"));
+    const RunResult result = RunProgram(L"/P \"Bench Spooled\" /M \"55\" /R");
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(Value(result.processId, "cmdInfo.m_szDriverName"), Narrow(TestDriverName()));
+    EXPECT_EQ(Value(result.processId, "cmdInfo.m_szPortName"), "USB004");
+    DeleteTestPrinter(L"Bench Spooled");
+}
+
+TEST_F(AppStart, WithdrawnIconLosesItsStartupValueAndParameterFile)
+{
+    const std::wstring printer = L"Bench Withdrawn";
+    ASSERT_TRUE(AddTestPrinter(printer, L"USB002"));
+    ASSERT_TRUE(SetPrinterDword(printer, L"ORVSetting", 1));  // monitoring switched off
+    const std::wstring path = WriteParamFile(L"Q_Sbenchw.tmp", L"/P \"" + printer + L"\" /M \"1234\" /EF \"HKCU\"");
+    ASSERT_TRUE(SetRunValue(printer, L"\"" + ProgramPath() + L"\" /FU \"" + path + L"\" /EF \"HKCU\""));
+    ASSERT_TRUE(SetRunValue(L"Bench Other", L"\"" + ProgramPath() + L"\" /FU \"other.tmp\""));
+
+    const RunResult result = RunProgram(L"/FU \"Q_Sbenchw.tmp\"");
+    ASSERT_TRUE(result.finished);
+    const std::vector<std::string> texts = LogTextsOf(result.processId);
+    EXPECT_TRUE(Contains(texts, "Orv is invalid."));
+    EXPECT_TRUE(Contains(texts, "MainFrame.StartUp() : Result : -1"));
+    EXPECT_TRUE(Contains(texts, "CTrayIconApp::DeleteStartupReg"));
+    EXPECT_FALSE(RunValueExists(printer));
+    EXPECT_TRUE(RunValueExists(L"Bench Other"));
+    EXPECT_FALSE(FileExistsAt(path));
+
+    DeleteRunValue(L"Bench Other");
+    DeleteTestPrinter(printer);
+}
+
+TEST_F(AppStart, MessagesReachOnlyTheirHandlers)
+{
+    Process program;
+    ASSERT_TRUE(program.Start(ProgramPath(), L"/P \"Bench P1\" /D \"QS Bench Driver\" /O \"USB001\" /M \"1234\""));
+    HWND frame = WaitForFrameWindow(program.Id(), 10000);
+    ASSERT_NE(frame, nullptr);
+    for (WPARAM id : {900, 901, 950, 905, 1000}) PostMessageW(frame, WM_COMMAND, id, 0);
+    PostMessageW(frame, WM_USER + 100, 0, WM_MOUSEMOVE);
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(program.Wait(10000).finished);
+
+    const DWORD pid = program.Id();
+    EXPECT_EQ(CountLogLines(pid, "CMainFrame::OnStatusWindow"), 1);
+    EXPECT_EQ(CountLogLines(pid, "CMainFrame::OnPreferences"), 1);
+    EXPECT_EQ(CountLogLines(pid, "CMainFrame::OnUniAux : 950"), 1);
+    EXPECT_EQ(CountLogLines(pid, "CMainFrame::OnTrayNotify"), 1);
+    int uniAux = 0;
+    for (const auto& text : LogTextsOf(pid))
+        if (text.rfind("CMainFrame::OnUniAux", 0) == 0) ++uniAux;
+    EXPECT_EQ(uniAux, 1);
+}
+
+TEST_F(AppStart, WaitsForOlderInstancesBeforeCreatingItsWindow)
+{
+    const auto waitedMs = [](DWORD pid) {
+        std::uint32_t from = 0, to = 0;
+        for (const auto& line : ReadLog()) {
+            if (line.processId != pid) continue;
+            if (line.text.rfind("cmdInfo.m_fIconInstall", 0) == 0) from = line.tick;
+            if (line.text == "CMainFrame::StartUp") to = line.tick;
+        }
+        return static_cast<long>(to) - static_cast<long>(from);
+    };
+
+    Process first;
+    ASSERT_TRUE(first.Start(ProgramPath(), L"/P \"Bench P1\" /D \"QS Bench Driver\" /O \"USB001\" /M \"1234\""));
+    HWND frame = WaitForFrameWindow(first.Id(), 10000);
+    ASSERT_NE(frame, nullptr);
+
+    // A tray window exists: 100 ms, then 1500 ms more. Remove mode skips the second wait.
+    const RunResult second = RunProgram(L"/P \"Bench P9\" /D \"D\" /O \"USB009\" /M \"1\" /R");
+    ASSERT_TRUE(second.finished);
+    // Started from the all-users registration: 2000 ms whatever runs.
+    const RunResult third = RunProgram(L"/P \"Bench P8\" /D \"D\" /O \"USB008\" /M \"1\" /EF \"HKLM\" /R");
+    ASSERT_TRUE(third.finished);
+    Process fourth;
+    ASSERT_TRUE(fourth.Start(ProgramPath(), L"/P \"Bench P7\" /D \"D\" /O \"USB007\" /M \"1\""));
+    HWND fourthFrame = WaitForFrameWindow(fourth.Id(), 10000);
+    ASSERT_NE(fourthFrame, nullptr);
+    PostMessageW(fourthFrame, WM_CLOSE, 0, 0);
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(fourth.Wait(10000).finished);
+    ASSERT_TRUE(first.Wait(10000).finished);
+
+    EXPECT_GE(waitedMs(second.processId), 90);
+    EXPECT_LT(waitedMs(second.processId), 1000);
+    EXPECT_GE(waitedMs(third.processId), 1990);
+    EXPECT_GE(waitedMs(fourth.Id()), 1590);
+}

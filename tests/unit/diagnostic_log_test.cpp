@@ -1,0 +1,139 @@
+// The log switch and the written lines, with the real registry and a log file in the temporary folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "app/diagnostic_log.h"
+#include "base/unique_handle.h"
+#include "support/bench.h"
+
+namespace {
+
+const std::wstring kLogFile = bench::TempFolder() + L"qs_log_test.log";
+
+void SetSwitch(DWORD type, const void* data, DWORD size)
+{
+    UniqueRegKey key;
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\KOLBA\\ORVA", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(),
+                    nullptr);
+    if (data == nullptr)
+        RegDeleteValueW(key.get(), L"Q_SIC");
+    else
+        RegSetValueExW(key.get(), L"Q_SIC", 0, type, static_cast<const BYTE*>(data), size);
+}
+
+std::string ReadFile(const std::wstring& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class DiagnosticLog : public ::testing::Test {
+protected:
+    void SetUp() override { DeleteFileW(kLogFile.c_str()); }
+    void TearDown() override
+    {
+        CloseLog();
+        InitLog(nullptr, L"Q_SIC");  // leaves the log off for whatever runs next in this process
+        DeleteFileW(kLogFile.c_str());
+    }
+};
+
+}  // namespace
+
+TEST_F(DiagnosticLog, SwitchValueDecides)
+{
+    const DWORD zero = 0, seven = 7;
+    struct Case {
+        const char* what;
+        DWORD type;
+        const void* data;
+        DWORD size;
+        int expected;
+    };
+    const Case cases[] = {
+        {"absent", REG_DWORD, nullptr, 0, 0},
+        {"number 0", REG_DWORD, &zero, 4, 0},
+        {"number 7", REG_DWORD, &seven, 4, 1},
+        {"text \"0\" (4 bytes, not all zero)", REG_SZ, L"0", 4, 1},
+        {"text \"00\" (longer than 4 bytes)", REG_SZ, L"00", 6, 0},
+        {"one byte 1", REG_BINARY, "\x01", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SetSwitch(c.type, c.data, c.size);
+        EXPECT_EQ(InitLog(kLogFile.c_str(), L"Q_SIC"), c.expected) << c.what;
+        EXPECT_EQ(WriteLog(L"line"), c.expected) << c.what;
+    }
+    SetSwitch(REG_DWORD, nullptr, 0);
+}
+
+TEST_F(DiagnosticLog, LogOffTouchesNoFile)
+{
+    SetSwitch(REG_DWORD, nullptr, 0);
+    EXPECT_EQ(InitLog(kLogFile.c_str(), L"Q_SIC"), 0);
+    EXPECT_EQ(WriteLogStr(L"name", L"text"), 0);
+    EXPECT_EQ(WriteLogNum(L"name", 1), 0);
+    EXPECT_FALSE(bench::FileExistsAt(kLogFile));
+}
+
+TEST_F(DiagnosticLog, WritesCrLfLinesAndRejectsNullArguments)
+{
+    const DWORD one = 1;
+    SetSwitch(REG_DWORD, &one, 4);
+    ASSERT_EQ(InitLog(kLogFile.c_str(), L"Q_SIC"), 1);
+    EXPECT_EQ(WriteLogStr(L"PrinterName", L"Dru\u00e7ker \u05d0"), 1);
+    EXPECT_EQ(WriteLogNum(L"result", -5), 1);
+    EXPECT_EQ(WriteLog(nullptr), 0);
+    EXPECT_EQ(WriteLogStr(nullptr, L"x"), 0);
+    EXPECT_EQ(WriteLogStr(L"x", nullptr), 0);
+    EXPECT_EQ(WriteLogNum(nullptr, 1), 0);
+    const std::string content = ReadFile(kLogFile);
+    EXPECT_NE(content.find("; PrinterName : Dru\xe7ker ?\r\n"), std::string::npos) << content;
+    EXPECT_NE(content.find("; result : -5\r\n"), std::string::npos) << content;
+    EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 2);
+    SetSwitch(REG_DWORD, nullptr, 0);
+}
+
+TEST_F(DiagnosticLog, MissingFolderOrOverlongPath)
+{
+    const DWORD one = 1;
+    SetSwitch(REG_DWORD, &one, 4);
+    const std::wstring missing = bench::TempFolder() + L"no such folder\\Q_S40IC.LOG";
+    EXPECT_EQ(InitLog(missing.c_str(), L"Q_SIC"), 1);  // on, but every line is lost
+    EXPECT_EQ(WriteLog(L"lost"), 0);
+    const std::wstring overlong = L"C:\\" + std::wstring(257, L'a');  // 260 characters: does not fit
+    EXPECT_EQ(InitLog(overlong.c_str(), L"Q_SIC"), 0);
+    EXPECT_EQ(InitLog(L"", L"Q_SIC"), 0);
+    SetSwitch(REG_DWORD, nullptr, 0);
+}
+
+TEST_F(DiagnosticLog, ConcurrentWritersKeepLinesWhole)
+{
+    const DWORD one = 1;
+    SetSwitch(REG_DWORD, &one, 4);
+    ASSERT_EQ(InitLog(kLogFile.c_str(), L"Q_SIC"), 1);
+    const std::wstring longText(200, L'x');
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([&] {
+            for (int i = 0; i < 50; ++i) WriteLogStr(L"w", longText.c_str());
+        });
+    for (auto& w : writers) w.join();
+    const std::string content = ReadFile(kLogFile);
+    const std::string expectedTail = "w : " + std::string(200, 'x');
+    std::size_t lines = 0, start = 0;
+    while (start < content.size()) {
+        const std::size_t end = content.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = content.substr(start, end - start);
+        EXPECT_EQ(line.substr(line.size() - expectedTail.size()), expectedTail);
+        ++lines;
+        start = end + 2;
+    }
+    EXPECT_EQ(lines, 200u);
+    SetSwitch(REG_DWORD, nullptr, 0);
+}
