@@ -1,0 +1,39 @@
+#pragma once
+// Finds a printer driver's directory, data file and setup-data file through the spooler.
+#include <windows.h>
+
+#include "base/bounded_text.h"
+
+class PrinterHandle {
+public:
+    PrinterHandle() = default;
+    virtual ~PrinterHandle() { Close(); }
+    PrinterHandle(const PrinterHandle&) = delete;
+    PrinterHandle& operator=(const PrinterHandle&) = delete;
+
+    bool Open(const wchar_t* printer, HANDLE* handle);
+    void Close();
+    HANDLE Get() const { return m_hPrinter; }
+
+private:
+    HANDLE m_hPrinter = nullptr;
+};
+
+class DriverFileLocator {
+public:
+    virtual ~DriverFileLocator() = default;
+
+    bool GetDriverDirectory(const wchar_t* printer, WideString* directory);
+    bool GetDriverDataFile(const wchar_t* printer, WideString* dataFile);
+    bool GetDriverName(const wchar_t* printer, WideString* driver);
+    bool GetDriverFiles(const wchar_t* driver, WideString* dataFile, WideString* directory);
+    bool GetSetupDataFileByPrinter(const wchar_t* printer, WideString* path);
+    bool GetSetupDataFileByDriver(const wchar_t* driver, WideString* path);
+};
+
+// The pure rules, for tests: a driver path's directory (cut at its last backslash, whole without one),
+// a data file placed into the directory when it has none of its own, and the setup-data file name
+// always placed into the directory when there is one.
+WideString DirectoryOfDriverPath(const WideString& driverPath);
+WideString PlaceDataFile(const WideString& dataFile, const WideString& directory);
+WideString PlaceSetupDataFile(const WideString& name, const WideString& directory);

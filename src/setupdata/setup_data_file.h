@@ -1,0 +1,53 @@
+#pragma once
+// Reader of a driver's setup-data file: lines, comments, sections, keys and comma-separated fields.
+// Works on bytes, so the same code reads a file or a buffer given by a test.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "base/bounded_text.h"
+
+class ByteReader {
+public:
+    virtual ~ByteReader() = default;
+
+    void Assign(const void* bytes, std::size_t size);
+    void Clear();
+    bool AtEnd() const { return m_nPos >= m_nSize; }
+    // The next byte as a 16-bit character, sign-extended as the file format defines (0x80 -> U+FF80).
+    wchar_t Next();
+    void Rewind() { m_nPos = 0; }
+    std::size_t Size() const { return m_nSize; }
+
+private:
+    std::vector<unsigned char> m_bytes;  // one zero byte beyond the data
+    std::size_t m_nSize = 0;
+    std::size_t m_nPos = 0;
+};
+
+class SetupDataFile {
+public:
+    virtual ~SetupDataFile() = default;
+
+    bool Open(const wchar_t* path);
+    bool OpenBytes(const void* bytes, std::size_t size);
+    void Close();
+
+    bool ReadLine(WideString& line);
+    bool NextLine(WideString& line);
+    bool FindSection(const wchar_t* name);
+    bool GetKeyValue(const wchar_t* key, WideString& value);
+
+    static WideString GetField(const WideString& text, std::size_t index);
+    static std::vector<WideString> SplitFields(const WideString& text);
+    static WideString StripQuotes(const WideString& text);
+    static std::uint32_t GetValueType(const WideString& text);
+
+private:
+    ByteReader m_reader;
+};
+
+// Shared text helpers of the format: white space is blank, tab, CR, LF, VT and FF; case folding is ASCII.
+WideString TrimSetupText(const WideString& text);
+bool EqualsNoCaseAscii(const WideString& a, const WideString& b);
+WideString UpperAscii(const WideString& text);

@@ -1,0 +1,109 @@
+#include "setupdata/setup_data_view.h"
+
+#include <windows.h>
+
+#include "setupdata/driver_file_locator.h"
+
+namespace {
+
+bool EqualsNoCase(const WideString& a, const wchar_t* b)
+{
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b, -1, TRUE) == CSTR_EQUAL;
+}
+
+bool AnyEmpty(const wchar_t* a, const wchar_t* b, const wchar_t* c)
+{
+    return a == nullptr || a[0] == L'\0' || b == nullptr || b[0] == L'\0' || c == nullptr || c[0] == L'\0';
+}
+
+}  // namespace
+
+SetupDataView::~SetupDataView()
+{
+    m_paths.RemoveAll();
+    m_values.RemoveAll();
+}
+
+WideString SetupDataView::GetValueByPrinter(const wchar_t* printer, const wchar_t* keyPath, const wchar_t* valueName)
+{
+    if (AnyEmpty(printer, keyPath, valueName)) return {};
+    std::unique_ptr<SetupDataView> view(new (std::nothrow) SetupDataView);
+    if (!view || !view->LoadByPrinter(printer)) return {};
+    return view->Lookup(keyPath, valueName);
+}
+
+WideString SetupDataView::GetValueByDriver(const wchar_t* driver, const wchar_t* keyPath, const wchar_t* valueName)
+{
+    if (AnyEmpty(driver, keyPath, valueName)) return {};
+    std::unique_ptr<SetupDataView> view(new (std::nothrow) SetupDataView);
+    if (!view || !view->LoadByDriver(driver)) return {};
+    return view->Lookup(keyPath, valueName);
+}
+
+bool SetupDataView::LoadByPrinter(const wchar_t* printer)
+{
+    m_paths.RemoveAll();
+    m_values.RemoveAll();
+    DriverFileLocator locator;
+    WideString path;
+    SetupDataFile file;
+    if (printer != nullptr && printer[0] != L'\0' && locator.GetSetupDataFileByPrinter(printer, &path) &&
+        file.Open(path.c_str())) {
+        WideString driverDir;
+        locator.GetDriverDirectory(printer, &driverDir);
+        return LoadFromFile(file, driverDir, PlatformFacts::OfThisSystem());
+    }
+    return Finish();
+}
+
+bool SetupDataView::LoadByDriver(const wchar_t* driver)
+{
+    m_paths.RemoveAll();
+    m_values.RemoveAll();
+    DriverFileLocator locator;
+    WideString path;
+    SetupDataFile file;
+    if (driver != nullptr && driver[0] != L'\0' && locator.GetSetupDataFileByDriver(driver, &path) &&
+        file.Open(path.c_str())) {
+        WideString dataFile;
+        WideString driverDir;
+        locator.GetDriverFiles(driver, &dataFile, &driverDir);
+        return LoadFromFile(file, driverDir, PlatformFacts::OfThisSystem());
+    }
+    return Finish();
+}
+
+bool SetupDataView::LoadFromFile(SetupDataFile& file, const WideString& driverDir, const PlatformFacts& facts)
+{
+    std::vector<std::unique_ptr<RegPathEntry>> paths;
+    std::vector<std::unique_ptr<RegEnterEntry>> values;
+    // Values are read only when there is a key path they can belong to.
+    if (ParseRegPathEntries(file, paths)) ParseRegEnterEntries(file, driverDir, facts, values);
+    file.Close();
+    m_paths.Assign(std::move(paths));
+    m_values.Assign(std::move(values));
+    return Finish();
+}
+
+bool SetupDataView::Finish()
+{
+    if (m_paths.IsEmpty() || m_values.IsEmpty()) {
+        m_paths.RemoveAll();
+        m_values.RemoveAll();
+        return false;
+    }
+    return true;
+}
+
+WideString SetupDataView::Lookup(const wchar_t* keyPath, const wchar_t* valueName) const
+{
+    if (keyPath == nullptr || valueName == nullptr) return {};
+    const RegPathEntry* path =
+        m_paths.FindFirst([keyPath](const RegPathEntry& e) { return EqualsNoCase(e.m_szKeyPath, keyPath); });
+    if (path == nullptr) return {};
+    const RegEnterEntry* value = m_values.FindFirst([&](const RegEnterEntry& e) {
+        return EqualsNoCase(e.m_szPathId, path->m_szPathId.c_str()) && EqualsNoCase(e.m_szValueName, valueName);
+    });
+    // Only strings are answered; a number found first ends the search with no answer.
+    return value != nullptr && value->m_dwType == REG_SZ ? value->m_szValue : WideString();
+}
