@@ -25,6 +25,9 @@ constexpr const wchar_t* kFrameTitle = L"ORVA TrayIcon";
 
 int RunTrayProcess(HINSTANCE instance, const wchar_t* commandLine)
 {
+    // Libraries named without a folder must never come from the folder the program was started in.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+
     wchar_t logPath[kTextCapacity] = {};
     ChooseLogPath(logPath, kTextCapacity);
     InitLog(logPath, L"Q_SIC");

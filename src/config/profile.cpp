@@ -7,6 +7,7 @@
 
 #include "base/bounded_text.h"
 #include "base/unique_handle.h"
+#include "setupdata/setup_data_view.h"
 
 int FileExists(const wchar_t* path)
 {
@@ -42,9 +43,13 @@ int GetPrinterDriverAndPort(const wchar_t* printer, wchar_t* driver, std::size_t
     return haveDriver || havePort ? 1 : 0;
 }
 
-// Placeholder until the setup-data view is built: no model id is known from the driver.
-int GetModelIDFromDriver(const wchar_t*, const wchar_t*, wchar_t* model, std::size_t modelCapacity)
+int GetModelIDFromDriver(const wchar_t* printer, const wchar_t* driver, wchar_t* model, std::size_t modelCapacity)
 {
-    if (model != nullptr && modelCapacity > 0) model[0] = L'\0';
+    if (model == nullptr || modelCapacity == 0) return 1;
+    model[0] = L'\0';
+    wchar_t keyPath[kTextCapacity];
+    if (!JoinBounded(keyPath, kDriverKeyPrefix, driver != nullptr ? driver : L"")) return 1;
+    const WideString value = SetupDataView::GetValueByPrinter(printer, keyPath, L"ModelID");
+    if (!CopyBounded(model, modelCapacity, value.c_str())) model[0] = L'\0';
     return 1;
 }

@@ -1,5 +1,8 @@
 #include "config/registry_key.h"
 
+#include "config/helper_library.h"
+#include "config/reg_redirect.h"
+
 #include <memory>
 #include <new>
 
@@ -97,4 +100,43 @@ WideString RegistryKey::QueryStringValue(const wchar_t* name, const wchar_t* def
     if (!block) return fallback;
     if (RegQueryValueExW(m_hKey, name, nullptr, nullptr, block.get(), &size) != ERROR_SUCCESS) return fallback;
     return WideString(reinterpret_cast<const wchar_t*>(block.get()));
+}
+
+RedirectableRegistryKey::RedirectableRegistryKey(HKEY root, const wchar_t* subKey, int create, REGSAM access)
+{
+    if (access == 0) access = create ? KEY_ALL_ACCESS : KEY_READ;
+    if (!g_fRegRedirect) {
+        if (create)
+            Create(root, subKey, nullptr, access);
+        else
+            Open(root, subKey, access);
+        return;
+    }
+    LONG rc;
+    if (create) {
+        DWORD disposition = 0;
+        rc = HelperRegCreateKeyExW(root, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &m_hKey,
+                                   &disposition);
+    } else {
+        rc = HelperRegOpenKeyExW(root, subKey, 0, access, &m_hKey);
+    }
+    m_fOpen = rc == ERROR_SUCCESS ? 1 : 0;
+    if (!m_fOpen) m_hKey = nullptr;
+    m_samDesired = access;
+}
+
+RedirectableRegistryKey::~RedirectableRegistryKey()
+{
+    Close();
+}
+
+void RedirectableRegistryKey::Close()
+{
+    if (g_fRegRedirect) {
+        if (m_hKey != nullptr) HelperRegCloseKey(m_hKey);
+    } else if (m_hKey != nullptr) {
+        RegCloseKey(m_hKey);
+    }
+    m_hKey = nullptr;
+    m_fOpen = 0;
 }

@@ -24,3 +24,11 @@ public:
     int m_fOpen = 0;
     REGSAM m_samDesired = 0;
 };
+
+// Goes through the driver's helper library while registry redirection is on; otherwise exactly a RegistryKey.
+class RedirectableRegistryKey : public RegistryKey {
+public:
+    RedirectableRegistryKey(HKEY root, const wchar_t* subKey, int create, REGSAM access);
+    ~RedirectableRegistryKey() override;
+    void Close();
+};

@@ -207,27 +207,79 @@ std::wstring TestDriverName()
     return L"QS Bench Driver";
 }
 
-bool EnsureTestDriver()
+std::wstring KitPath(const std::wstring& file)
 {
-    std::wstring name = TestDriverName();
-    wchar_t driverPath[] = L"qsbench.dll";
-    wchar_t dataFile[] = L"qsbench.dat";
-    wchar_t configFile[] = L"qsbenchui.dll";
+    return ToWindowsPath(QS_BUILD_DIR "/kit/") + file;
+}
+
+std::wstring DriverDirectory()
+{
+    wchar_t dir[MAX_PATH] = {};
+    DWORD needed = 0;
+    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(dir), sizeof dir, &needed))
+        return L"";
+    return std::wstring(dir) + L"\\3";
+}
+
+namespace {
+
+bool WriteBytes(const std::wstring& path, const std::string& bytes)
+{
+    UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    return file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}
+
+std::string Ascii(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text) out.push_back(static_cast<char>(c));
+    return out;
+}
+
+}  // namespace
+
+bool InstallBenchDriver(const BenchDriver& driver)
+{
+    const std::wstring dir = DriverDirectory();
+    if (dir.empty()) return false;
+    CreateDirectoryW(dir.c_str(), nullptr);
+    const std::wstring base = driver.fileBase;
+    std::string data = "[User Mode Printer Driver Information]\r\nSADatI=" + Ascii(base) + ".INF\r\n";
+    if (!driver.helperLibrary.empty()) data += "QVAUDF01=" + Ascii(driver.helperLibrary) + "\r\n";
+    std::string setup = "[Install]\r\nREGPATH=1,\"HKEY_LOCAL_MACHINE\\Software\\KOLBA\\ORVA\\Driver\\" +
+                        Ascii(driver.name) + "\"\r\n";
+    if (!driver.modelId.empty()) setup += "REGENTER=1,\"ModelID\",\"" + Ascii(driver.modelId) + "\"\r\n";
+    setup += "REGENTER=1,\"InstallPath\",DRIVERDIR\r\n";
+    if (!WriteBytes(dir + L"\\" + base + L".DAT", data) || !WriteBytes(dir + L"\\" + base + L".INF", setup))
+        return false;
+    if (!CopyFileW(KitPath(L"Q_DAUDF1.DLL").c_str(), (dir + L"\\Q_DAUDF1.DLL").c_str(), FALSE)) return false;
+
+    std::wstring name = driver.name;
+    std::wstring driverPath = base + L".DLL";
+    std::wstring dataFile = base + L".DAT";
+    std::wstring configFile = base + L"UI.DLL";
     DRIVER_INFO_3W info = {};
     info.cVersion = 3;
     info.pName = name.data();
-    info.pDriverPath = driverPath;
-    info.pDataFile = dataFile;
-    info.pConfigFile = configFile;
+    info.pDriverPath = driverPath.data();
+    info.pDataFile = dataFile.data();
+    info.pConfigFile = configFile.data();
     return AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&info)) != FALSE;
 }
 
-bool AddTestPrinter(const std::wstring& printer, const std::wstring& port)
+bool EnsureTestDriver()
 {
-    if (!EnsureTestDriver()) return false;
+    return InstallBenchDriver({TestDriverName(), L"QSBENCH", L"1234", L""});
+}
+
+bool AddTestPrinter(const std::wstring& printer, const std::wstring& port, const std::wstring& driverName)
+{
+    if (driverName == TestDriverName() && !EnsureTestDriver()) return false;
     std::wstring name = printer;
     std::wstring portName = port;
-    std::wstring driver = TestDriverName();
+    std::wstring driver = driverName;
     wchar_t processor[] = L"WinPrint";
     wchar_t datatype[] = L"RAW";
     PRINTER_INFO_2W info = {};

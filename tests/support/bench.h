@@ -60,10 +60,21 @@ std::vector<std::string> LogTextsOf(DWORD processId);
 bool FindLogValue(DWORD processId, const std::string& name, std::string* value);
 int CountLogLines(DWORD processId, const std::string& text);
 
-// Spooler: a test driver (files need not exist) and printers that use it.
-std::wstring TestDriverName();
+// Spooler: drivers of our own in the prefix's driver directory, each with a data file that names its
+// setup-data file and helper library (the kit's), and printers that use them.
+struct BenchDriver {
+    std::wstring name;
+    std::wstring fileBase;       // BASE.DAT (data file), BASE.INF (setup data)
+    std::wstring modelId;        // "ModelID" in the setup data; empty for none
+    std::wstring helperLibrary;  // "QVAUDF01" in the data file; empty means the default Q_DAUDF1.DLL
+};
+std::wstring TestDriverName();  // the usual bench driver: model id "1234", working helper library
+std::wstring DriverDirectory();
+std::wstring KitPath(const std::wstring& file);
+bool InstallBenchDriver(const BenchDriver& driver);
 bool EnsureTestDriver();
-bool AddTestPrinter(const std::wstring& printer, const std::wstring& port);
+bool AddTestPrinter(const std::wstring& printer, const std::wstring& port,
+                    const std::wstring& driver = TestDriverName());
 void DeleteTestPrinter(const std::wstring& printer);
 bool SetPrinterDword(const std::wstring& printer, const std::wstring& name, DWORD value);
 

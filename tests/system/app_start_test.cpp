@@ -14,6 +14,19 @@ namespace {
 
 class AppStart : public ::testing::Test {
 protected:
+    // Redirection is on under Wine (it reports Windows NT 6.1): every driver named must have a helper library.
+    // A running instance needs a printer the spooler knows (one it cannot open is withdrawn).
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(AddTestPrinter(L"Bench P1", L"USB001"));
+        ASSERT_TRUE(AddTestPrinter(L"Bench P7", L"USB007"));
+    }
+    static void TearDownTestSuite()
+    {
+        DeleteTestPrinter(L"Bench P1");
+        DeleteTestPrinter(L"Bench P7");
+    }
+
     void SetUp() override
     {
         EnableLog();
@@ -76,10 +89,12 @@ TEST_F(AppStart, CommandLineSwitchesReachTheRecord)
     const Case cases[] = {
         {L"/p12 \"Printer Name\" /d \"QS Bench Driver\" /O \"USB001\" /m \"1234\" /r", "Printer Name",
          "QS Bench Driver", "USB001", "1234", "0", "0"},
-        {L"/P3 \"a\"b\" /D \"Drv\" /O \"LPT1:\" /M \"77\" /R /I", "a\"b", "Drv", "LPT1:", "77", "0", "1"},
-        {L"/P \"Slash/Name\" /D \"D\" /O \"FILE:\" /M \"9\" /ef \"hkcu\" /R", "Slash/Name", "D", "FILE:", "9", "1",
-         "0"},
-        {L"/P \"First\" /P \"Second\" /D \"D\" /O \"COM1:\" /M \"1\" /R", "Second", "D", "COM1:", "1", "0", "0"},
+        {L"/P3 \"a\"b\" /D15 \"QS Bench Driver\" /O \"LPT1:\" /M \"77\" /R /I", "a\"b", "QS Bench Driver", "LPT1:",
+         "77", "0", "1"},
+        {L"/P \"Slash/Name\" /D \"QS Bench Driver\" /O \"FILE:\" /M \"9\" /ef \"hkcu\" /R", "Slash/Name",
+         "QS Bench Driver", "FILE:", "9", "1", "0"},
+        {L"/P \"First\" /P \"Second\" /D \"QS Bench Driver\" /O \"COM1:\" /M \"1\" /R", "Second", "QS Bench Driver",
+         "COM1:", "1", "0", "0"},
     };
     for (const auto& c : cases) {
         ResetLog();
@@ -124,12 +139,16 @@ TEST_F(AppStart, ParameterFileIsReadFromTheTemporaryFolder)
 
 TEST_F(AppStart, RefusalsEndTheProcessBeforeAnyWindow)
 {
-    ASSERT_TRUE(AddTestPrinter(L"Bench Known", L"USB003"));
+    ASSERT_TRUE(InstallBenchDriver({L"QS Bench NoModel", L"QSNOMODL", L"", L""}));
+    ASSERT_TRUE(InstallBenchDriver({L"QS Bench NoHelper", L"QSNOHELP", L"1234", L"MISSING.DLL"}));
+    ASSERT_TRUE(AddTestPrinter(L"Bench Known", L"USB003", L"QS Bench NoModel"));
     const wchar_t* refused[] = {
-        L"/P \"Bench Known\" /D \"QS Bench Driver\" /O \"USB003\"",  // no model id anywhere
-        L"/P \"No Such Printer\" /M \"1234\"",                        // printer not identifiable
-        L"/D \"QS Bench Driver\" /M \"1234\"",                        // neither printer nor port
-        L"/FU \"Q_Snowhere.tmp\"",                                    // parameter file exists nowhere
+        L"/P \"Bench Known\" /D \"QS Bench NoModel\" /O \"USB003\"",  // no model id anywhere
+        L"/P \"Bench Known\"",                                         // the same, completed from the spooler
+        L"/P \"No Such Printer\" /M \"1234\"",       // printer unknown: no driver, so no helper library
+        L"/D \"QS Bench Driver\" /M \"1234\"",       // neither printer nor port
+        L"/P \"Bench X\" /D \"QS Bench NoHelper\" /O \"USB003\" /M \"1\"",  // helper library missing
+        L"/FU \"Q_Snowhere.tmp\"",                   // parameter file exists nowhere
     };
     for (const wchar_t* arguments : refused) {
         ResetLog();
@@ -145,13 +164,14 @@ TEST_F(AppStart, RefusalsEndTheProcessBeforeAnyWindow)
     DeleteTestPrinter(L"Bench Known");
 }
 
-TEST_F(AppStart, PrinterNameAloneIsCompletedFromTheSpooler)
+TEST_F(AppStart, PrinterNameAloneIsCompletedFromTheSpoolerAndTheSetupData)
 {
     ASSERT_TRUE(AddTestPrinter(L"Bench Spooled", L"USB004"));
-    const RunResult result = RunProgram(L"/P \"Bench Spooled\" /M \"55\" /R");
+    const RunResult result = RunProgram(L"/P \"Bench Spooled\" /R");
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(Value(result.processId, "cmdInfo.m_szDriverName"), Narrow(TestDriverName()));
     EXPECT_EQ(Value(result.processId, "cmdInfo.m_szPortName"), "USB004");
+    EXPECT_EQ(Value(result.processId, "cmdInfo.m_szModelID"), "1234");
     DeleteTestPrinter(L"Bench Spooled");
 }
 
@@ -218,13 +238,13 @@ TEST_F(AppStart, WaitsForOlderInstancesBeforeCreatingItsWindow)
     ASSERT_NE(frame, nullptr);
 
     // A tray window exists: 100 ms, then 1500 ms more. Remove mode skips the second wait.
-    const RunResult second = RunProgram(L"/P \"Bench P9\" /D \"D\" /O \"USB009\" /M \"1\" /R");
+    const RunResult second = RunProgram(L"/P \"Bench P9\" /D \"QS Bench Driver\" /O \"USB009\" /M \"1\" /R");
     ASSERT_TRUE(second.finished);
     // Started from the all-users registration: 2000 ms whatever runs.
-    const RunResult third = RunProgram(L"/P \"Bench P8\" /D \"D\" /O \"USB008\" /M \"1\" /EF \"HKLM\" /R");
+    const RunResult third = RunProgram(L"/P \"Bench P8\" /D \"QS Bench Driver\" /O \"USB008\" /M \"1\" /EF \"HKLM\" /R");
     ASSERT_TRUE(third.finished);
     Process fourth;
-    ASSERT_TRUE(fourth.Start(ProgramPath(), L"/P \"Bench P7\" /D \"D\" /O \"USB007\" /M \"1\""));
+    ASSERT_TRUE(fourth.Start(ProgramPath(), L"/P \"Bench P7\" /D \"QS Bench Driver\" /O \"USB007\" /M \"1\""));
     HWND fourthFrame = WaitForFrameWindow(fourth.Id(), 10000);
     ASSERT_NE(fourthFrame, nullptr);
     PostMessageW(fourthFrame, WM_CLOSE, 0, 0);

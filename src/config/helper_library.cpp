@@ -1,0 +1,268 @@
+#include "config/helper_library.h"
+
+#include <winspool.h>
+
+#include <cwchar>
+#include <memory>
+#include <new>
+
+#include "base/unique_handle.h"
+#include "config/profile.h"
+
+namespace {
+
+constexpr WORD kWideOrdinals[kWideHelperSlots] = {2, 4, 6, 9, 11, 13, 15, 17, 19};
+constexpr WORD kAnsiOrdinals[kAnsiHelperSlots] = {1, 3, 5, 8, 10, 12, 14, 16, 18, 7, 20};
+constexpr int kCreateSlot = 0;  // wide, ordinal 2
+constexpr int kOpenSlot = 1;    // wide, ordinal 4
+constexpr int kCloseSlot = 9;   // ANSI, ordinal 7
+constexpr LONG kNoHelperEntry = ERROR_INVALID_ACCESS;  // 12: no helper entry to call
+
+HelperLibraryManager* g_pHelperManager = nullptr;
+HMODULE g_hHelperModule = nullptr;  // shared by both module parts
+
+using CreateKeyFn = LONG(WINAPI*)(HKEY, const wchar_t*, DWORD, wchar_t*, DWORD, REGSAM, SECURITY_ATTRIBUTES*, HKEY*,
+                                  DWORD*);
+using OpenKeyFn = LONG(WINAPI*)(HKEY, const wchar_t*, DWORD, REGSAM, HKEY*);
+using CloseKeyFn = LONG(WINAPI*)(HKEY);
+
+template <typename Fn>
+Fn EntryAs(FARPROC entry)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(entry));
+}
+
+template <std::size_t N>
+int ResolveOrdinals(FARPROC (&entries)[N], const WORD (&ordinals)[N])
+{
+    if (g_hHelperModule != nullptr) {
+        std::size_t i = 0;
+        for (; i < N; ++i) {
+            entries[i] = GetProcAddress(g_hHelperModule, MAKEINTRESOURCEA(ordinals[i]));
+            if (entries[i] == nullptr) break;
+        }
+        if (i == N) return 1;
+    }
+    for (auto& entry : entries) entry = nullptr;
+    return 0;
+}
+
+wchar_t* HeapCopy(const WideString& text)
+{
+    const SIZE_T bytes = (text.size() + 1) * sizeof(wchar_t);
+    auto* copy = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes));
+    if (copy != nullptr) std::wmemcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+bool IsNt5OrLater()
+{
+    OSVERSIONINFOA info = {};
+    info.dwOSVersionInfoSize = sizeof info;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    return GetVersionExA(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT && info.dwMajorVersion > 4;
+#pragma GCC diagnostic pop
+}
+
+WideString FolderOf(const WideString& path)
+{
+    const std::size_t slash = path.rfind(L'\\');
+    return slash == WideString::npos ? WideString() : path.substr(0, slash);
+}
+
+WideString Join(const WideString& folder, const WideString& file)
+{
+    return folder.empty() ? file : folder + L"\\" + file;
+}
+
+}  // namespace
+
+void WideHelperTable::Clear()
+{
+    for (auto& entry : m_entries) entry = nullptr;
+}
+
+void AnsiHelperTable::Clear()
+{
+    for (auto& entry : m_entries) entry = nullptr;
+}
+
+HelperModule::~HelperModule()
+{
+    if (m_pszPath != nullptr) HeapFree(GetProcessHeap(), 0, m_pszPath);
+    m_pszPath = nullptr;
+    if (g_hHelperModule != nullptr) {
+        FreeLibrary(g_hHelperModule);
+        g_hHelperModule = nullptr;
+    }
+}
+
+void HelperModule::ReleaseLibrary()
+{
+    if (!m_fOwns) return;
+    if (m_pszPath != nullptr) HeapFree(GetProcessHeap(), 0, m_pszPath);
+    m_pszPath = nullptr;
+    if (g_hHelperModule != nullptr) FreeLibrary(g_hHelperModule);
+    g_hHelperModule = nullptr;
+    m_fOwns = 0;
+}
+
+int WideHelperModule::Load(int kind, const wchar_t* name)
+{
+    if (g_hHelperModule == nullptr) {
+        WideString path;
+        if (kind == 4) {
+            path = name != nullptr ? name : L"";
+        } else {
+            HelperPathResolver resolver(kind, name);
+            path = resolver.LibraryPath();
+        }
+        // A bare name is looked for only in the system's search order (the current folder is not part
+        // of it), so a library planted next to whatever the user opened can never be loaded.
+        if (!path.empty() && FileExists(path.c_str())) {
+            if (m_pszPath != nullptr) HeapFree(GetProcessHeap(), 0, m_pszPath);
+            m_pszPath = HeapCopy(path);
+            HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+            if (module != nullptr) {
+                g_hHelperModule = module;
+                m_fOwns = 1;
+            }
+        }
+    }
+    return ResolveOrdinals(m_table.m_entries, kWideOrdinals);
+}
+
+void WideHelperModule::Unload()
+{
+    m_table.Clear();
+    ReleaseLibrary();
+}
+
+int AnsiHelperModule::Resolve()
+{
+    return ResolveOrdinals(m_table.m_entries, kAnsiOrdinals);
+}
+
+void AnsiHelperModule::Unload()
+{
+    m_table.Clear();
+    ReleaseLibrary();
+}
+
+HelperLibraryManager::~HelperLibraryManager()
+{
+    m_ansi.Unload();
+    m_wide.Unload();
+}
+
+HelperPathResolver::HelperPathResolver(int kind, const wchar_t* name) : m_nKind(kind), m_szName(name ? name : L"") {}
+
+void HelperPathResolver::FindDriverFiles()
+{
+    if (m_fDriverFilesKnown) return;
+    m_fDriverFilesKnown = true;
+    WideString driverPath;
+    WideString dataFile;
+    if (m_nKind == 1) {
+        UniquePrinter printer;
+        if (m_szName.empty() || !OpenPrinterW(const_cast<wchar_t*>(m_szName.c_str()), printer.put(), nullptr)) return;
+        DWORD needed = 0;
+        GetPrinterDriverW(printer.get(), nullptr, 3, nullptr, 0, &needed);
+        if (needed == 0) return;
+        std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[needed]());
+        if (!block || !GetPrinterDriverW(printer.get(), nullptr, 3, block.get(), needed, &needed)) return;
+        const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(block.get());
+        if (info->pDriverPath != nullptr) driverPath = info->pDriverPath;
+        if (info->pDataFile != nullptr) dataFile = info->pDataFile;
+    } else if (m_nKind == 2) {
+        DWORD needed = 0;
+        DWORD count = 0;
+        EnumPrinterDriversW(nullptr, nullptr, 2, nullptr, 0, &needed, &count);
+        if (needed == 0) return;
+        std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[needed]());
+        if (!block || !EnumPrinterDriversW(nullptr, nullptr, 2, block.get(), needed, &needed, &count)) return;
+        const auto* records = reinterpret_cast<const DRIVER_INFO_2W*>(block.get());
+        for (DWORD i = 0; i < count; ++i) {
+            if (records[i].pName != nullptr && lstrcmpiW(records[i].pName, m_szName.c_str()) == 0) {
+                if (records[i].pDriverPath != nullptr) driverPath = records[i].pDriverPath;
+                if (records[i].pDataFile != nullptr) dataFile = records[i].pDataFile;
+                break;
+            }
+        }
+    } else if (m_nKind == 3) {
+        m_szDataFile = m_szName;
+        m_szFolder = FolderOf(m_szName);
+        return;
+    }
+    m_szFolder = FolderOf(driverPath);
+    m_szDataFile = dataFile.find(L'\\') == WideString::npos && !m_szFolder.empty() && !dataFile.empty()
+                       ? Join(m_szFolder, dataFile)
+                       : dataFile;
+}
+
+WideString HelperPathResolver::LibraryPath()
+{
+    if (m_fPathKnown) return m_szLibraryPath;
+    m_fPathKnown = true;
+    FindDriverFiles();
+    WideString library;
+    if (!m_szDataFile.empty()) {
+        wchar_t value[64] = {};
+        GetPrivateProfileStringW(L"User Mode Printer Driver Information", L"QVAUDF01", L"", value, 64,
+                                 m_szDataFile.c_str());
+        library = value;
+    }
+    m_szLibraryPath = Join(m_szFolder, library.empty() ? WideString(L"Q_DAUDF1.DLL") : library);
+    return m_szLibraryPath;
+}
+
+int LoadHelperLibrary(int kind, const wchar_t* name)
+{
+    if (g_pHelperManager == nullptr) {
+        g_pHelperManager = new (std::nothrow) HelperLibraryManager;
+        if (g_pHelperManager == nullptr) return 0;
+    }
+    if (name == nullptr || !IsNt5OrLater()) return 0;
+    if (g_pHelperManager->m_wide.Load(kind, name) != 1) return 0;
+    return g_pHelperManager->m_ansi.Resolve();
+}
+
+void DestroyHelperLibraryManager()
+{
+    delete g_pHelperManager;
+    g_pHelperManager = nullptr;
+}
+
+bool HelperLibraryLoaded()
+{
+    return g_hHelperModule != nullptr;
+}
+
+LONG HelperRegCreateKeyExW(HKEY root, const wchar_t* subKey, DWORD reserved, wchar_t* className, DWORD options,
+                           REGSAM access, SECURITY_ATTRIBUTES* security, HKEY* key, DWORD* disposition)
+{
+    if (g_pHelperManager == nullptr) return kNoHelperEntry;
+    const WideString name = subKey != nullptr ? subKey : L"";
+    const auto entry = EntryAs<CreateKeyFn>(g_pHelperManager->m_wide.m_table.m_entries[kCreateSlot]);
+    if (entry == nullptr) return kNoHelperEntry;
+    return entry(root, name.empty() ? nullptr : name.c_str(), reserved, className, options, access, security, key,
+                 disposition);
+}
+
+LONG HelperRegOpenKeyExW(HKEY root, const wchar_t* subKey, DWORD options, REGSAM access, HKEY* key)
+{
+    if (g_pHelperManager == nullptr) return kNoHelperEntry;
+    const WideString name = subKey != nullptr ? subKey : L"";
+    const auto entry = EntryAs<OpenKeyFn>(g_pHelperManager->m_wide.m_table.m_entries[kOpenSlot]);
+    if (entry == nullptr) return kNoHelperEntry;
+    return entry(root, name.empty() ? nullptr : name.c_str(), options, access, key);
+}
+
+LONG HelperRegCloseKey(HKEY key)
+{
+    if (g_pHelperManager == nullptr) return kNoHelperEntry;
+    const auto entry = EntryAs<CloseKeyFn>(g_pHelperManager->m_ansi.m_table.m_entries[kCloseSlot]);
+    if (entry == nullptr) return kNoHelperEntry;
+    return entry(key);
+}
