@@ -53,6 +53,35 @@ bool CopyPart(wchar_t* dst, std::size_t capacity, const wchar_t* text, std::size
     return true;
 }
 
+// The value of a switch whose name (and count) ended at p: exactly `count` characters after the first quote,
+// or without a count the quoted part. Returns the count, the quoted length, or -1 when it cannot be taken.
+int TakeValue(const wchar_t* text, std::size_t length, std::size_t p, std::size_t count, wchar_t* value,
+              std::size_t capacity)
+{
+    std::size_t firstQuote = p;
+    while (firstQuote < length && text[firstQuote] != L'"') ++firstQuote;
+    if (count > 0) {
+        if (p + count + 1 >= length) return static_cast<int>(count);
+        if (firstQuote >= length) return -1;
+        return CopyPart(value, capacity, text, length, firstQuote + 1, count) ? static_cast<int>(count) : -1;
+    }
+    std::size_t quoted = 0;
+    bool opened = false;
+    for (std::size_t q = p; q < length; ++q) {
+        const wchar_t ch = text[q];
+        if (ch == L'\n' || (ch == L'/' && !opened)) break;
+        if (ch == L'"') {
+            if (opened) break;
+            opened = true;
+        } else if (opened) {
+            ++quoted;
+        }
+    }
+    const int result = quoted > INT_MAX ? INT_MAX : static_cast<int>(quoted);
+    if (quoted == 0 || p + quoted + 1 >= length) return result;
+    return CopyPart(value, capacity, text, length, firstQuote + 1, quoted) ? result : -1;
+}
+
 WideString TempFolderOrCurrent()
 {
     wchar_t folder[kTextCapacity] = {};
@@ -125,32 +154,8 @@ int CommandLineScanner::GetSwitch(int k, wchar_t* name, std::size_t nameCapacity
             if (read > 0) p += read - 1;
 
             if (index == k) {
-                std::size_t firstQuote = p;
-                while (firstQuote < length && text[firstQuote] != L'"') ++firstQuote;
-                int result = static_cast<int>(count);
-                if (count > 0) {
-                    if (p + count + 1 < length) {
-                        if (firstQuote >= length) return fail();
-                        if (!CopyPart(value, valueCapacity, text, length, firstQuote + 1, count)) return fail();
-                    }
-                } else {
-                    std::size_t quoted = 0;
-                    bool opened = false;
-                    for (std::size_t q = p; q < length; ++q) {
-                        const wchar_t ch = text[q];
-                        if (ch == L'\n' || (ch == L'/' && !opened)) break;
-                        if (ch == L'"') {
-                            if (opened) break;
-                            opened = true;
-                        } else if (opened) {
-                            ++quoted;
-                        }
-                    }
-                    result = quoted > INT_MAX ? INT_MAX : static_cast<int>(quoted);
-                    if (quoted > 0 && p + quoted + 1 < length &&
-                        !CopyPart(value, valueCapacity, text, length, firstQuote + 1, quoted))
-                        return fail();
-                }
+                const int result = TakeValue(text, length, p, count, value, valueCapacity);
+                if (result == -1) return fail();
                 // An over-long name stays empty, so it can never be taken for a switch of the table.
                 if (nameLength <= kMaxSwitchName && !CopyPart(name, nameCapacity, text, length, nameStart, nameLength))
                     return fail();

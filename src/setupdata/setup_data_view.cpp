@@ -42,34 +42,33 @@ WideString SetupDataView::GetValueByDriver(const wchar_t* driver, const wchar_t*
 
 bool SetupDataView::LoadByPrinter(const wchar_t* printer)
 {
-    m_paths.RemoveAll();
-    m_values.RemoveAll();
-    DriverFileLocator locator;
-    WideString path;
-    SetupDataFile file;
-    if (printer != nullptr && printer[0] != L'\0' && locator.GetSetupDataFileByPrinter(printer, &path) &&
-        file.Open(path.c_str())) {
-        WideString driverDir;
-        locator.GetDriverDirectory(printer, &driverDir);
-        return LoadFromFile(file, driverDir, PlatformFacts::OfThisSystem());
-    }
-    return Finish();
+    return LoadWith(printer, [](DriverFileLocator& locator, const wchar_t* name, WideString* path, WideString* dir) {
+        if (!locator.GetSetupDataFileByPrinter(name, path)) return false;
+        locator.GetDriverDirectory(name, dir);
+        return true;
+    });
 }
 
 bool SetupDataView::LoadByDriver(const wchar_t* driver)
+{
+    return LoadWith(driver, [](DriverFileLocator& locator, const wchar_t* name, WideString* path, WideString* dir) {
+        if (!locator.GetSetupDataFileByDriver(name, path)) return false;
+        WideString dataFile;
+        locator.GetDriverFiles(name, &dataFile, dir);
+        return true;
+    });
+}
+
+bool SetupDataView::LoadWith(const wchar_t* name, LocateFn locate)
 {
     m_paths.RemoveAll();
     m_values.RemoveAll();
     DriverFileLocator locator;
     WideString path;
+    WideString driverDir;
     SetupDataFile file;
-    if (driver != nullptr && driver[0] != L'\0' && locator.GetSetupDataFileByDriver(driver, &path) &&
-        file.Open(path.c_str())) {
-        WideString dataFile;
-        WideString driverDir;
-        locator.GetDriverFiles(driver, &dataFile, &driverDir);
+    if (name != nullptr && name[0] != L'\0' && locate(locator, name, &path, &driverDir) && file.Open(path.c_str()))
         return LoadFromFile(file, driverDir, PlatformFacts::OfThisSystem());
-    }
     return Finish();
 }
 

@@ -9,6 +9,8 @@
 #include "setupdata/setup_data_parser.h"
 #include "setupdata/sync_object.h"
 
+class DriverFileLocator;
+
 // An ordered table that owns its entries; every operation holds the table's mutex.
 template <typename Entry>
 class SetupDataTable {
@@ -64,6 +66,9 @@ public:
     WideString Lookup(const wchar_t* keyPath, const wchar_t* valueName) const;
 
 private:
+    // Finds the setup-data file and the driver directory for a printer or driver name.
+    using LocateFn = bool (*)(DriverFileLocator&, const wchar_t*, WideString*, WideString*);
+    bool LoadWith(const wchar_t* name, LocateFn locate);
     bool Finish();
 
     SetupDataTable<RegPathEntry> m_paths;

@@ -95,28 +95,35 @@ RunResult RunProgram(const std::wstring& arguments, DWORD timeoutMs)
     return process.Wait(timeoutMs);
 }
 
+namespace {
+
+struct FrameSearch {
+    DWORD pid;
+    HWND found;
+};
+
+BOOL CALLBACK MatchFrameWindow(HWND hwnd, LPARAM param)
+{
+    auto* search = reinterpret_cast<FrameSearch*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    wchar_t cls[64] = {};
+    wchar_t title[64] = {};
+    GetClassNameW(hwnd, cls, 64);
+    GetWindowTextW(hwnd, title, 64);
+    if (pid == search->pid && lstrcmpW(cls, L"TrayIconWClass") == 0 && lstrcmpW(title, L"ORVA TrayIcon") == 0) {
+        search->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
 HWND FindFrameWindow(DWORD processId)
 {
-    struct Search {
-        DWORD pid;
-        HWND found;
-    } search{processId, nullptr};
-    EnumWindows(
-        [](HWND hwnd, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            DWORD pid = 0;
-            GetWindowThreadProcessId(hwnd, &pid);
-            wchar_t cls[64] = {};
-            wchar_t title[64] = {};
-            GetClassNameW(hwnd, cls, 64);
-            GetWindowTextW(hwnd, title, 64);
-            if (pid == s->pid && lstrcmpW(cls, L"TrayIconWClass") == 0 && lstrcmpW(title, L"ORVA TrayIcon") == 0) {
-                s->found = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    FrameSearch search{processId, nullptr};
+    EnumWindows(MatchFrameWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

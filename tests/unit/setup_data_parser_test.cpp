@@ -201,3 +201,23 @@ TEST(SetupDataParser, MalformedInputHasADefinedOutcome)
         EXPECT_LE(parsed.values.size(), 4u);
     }
 }
+
+TEST(SetupDataParser, RandomBytesNeverBreakTheParser)
+{
+    // Deterministic noise built from the format's own characters, so lines, quotes and fields all occur.
+    const char alphabet[] = "[]=,\";\r\n \t0xADRIVERDIRSYSTEMDIR+REGPATHREGENTERInstallHKEY_LOCAL_MACHINE\\\x80\xff";
+    std::uint32_t state = 12345;
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes = "[Install]\n";
+        const std::size_t length = 1 + round % 400;
+        for (std::size_t i = 0; i < length; ++i) {
+            state = state * 1103515245u + 12345u;
+            bytes.push_back(alphabet[(state >> 16) % (sizeof alphabet - 1)]);
+        }
+        const Parsed parsed = Parse(bytes);
+        for (const auto& v : parsed.values) {
+            EXPECT_FALSE(v->m_szPathId.empty());
+            EXPECT_FALSE(v->m_szValueName.empty());
+        }
+    }
+}
