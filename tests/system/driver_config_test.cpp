@@ -1,0 +1,52 @@
+// The program with a driver's configuration: identity completed from the spooler and the setup data,
+// and the helper library that redirection needs.
+#include <gtest/gtest.h>
+
+#include "support/bench.h"
+
+using namespace bench;
+
+namespace {
+
+class DriverConfig : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnableLog();
+        ResetLog();
+        ASSERT_TRUE(AddTestPrinter(L"Bench Config", L"USB010"));
+    }
+    void TearDown() override { DeleteTestPrinter(L"Bench Config"); }
+};
+
+}  // namespace
+
+TEST_F(DriverConfig, PrinterNameAloneIsEnoughToRun)
+{
+    Process program;
+    ASSERT_TRUE(program.Start(ProgramPath(), L"/P \"Bench Config\""));
+    HWND frame = WaitForFrameWindow(program.Id(), 10000);
+    ASSERT_NE(frame, nullptr);
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(program.Wait(10000).finished);
+    std::string value;
+    ASSERT_TRUE(FindLogValue(program.Id(), "cmdInfo.m_szDriverName", &value));
+    EXPECT_EQ(value, Narrow(TestDriverName()));
+    ASSERT_TRUE(FindLogValue(program.Id(), "cmdInfo.m_szPortName", &value));
+    EXPECT_EQ(value, "USB010");
+    ASSERT_TRUE(FindLogValue(program.Id(), "cmdInfo.m_szModelID", &value));
+    EXPECT_EQ(value, "1234");
+}
+
+TEST_F(DriverConfig, WithoutItsHelperLibraryTheProgramEndsBeforeAnyWindow)
+{
+    const std::wstring helper = DriverDirectory() + L"\\Q_DAUDF1.DLL";
+    const std::wstring aside = helper + L".aside";
+    ASSERT_TRUE(MoveFileExW(helper.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING));
+    const RunResult result = RunProgram(L"/P \"Bench Config\"");
+    MoveFileExW(aside.c_str(), helper.c_str(), MOVEFILE_REPLACE_EXISTING);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(CountLogLines(result.processId, "CTrayIconApp::InitInstance"), 1);
+    EXPECT_EQ(CountLogLines(result.processId, "CMainFrame::StartUp"), 0);
+    EXPECT_EQ(CountLogLines(result.processId, "***** LOG END ******"), 1);
+}
