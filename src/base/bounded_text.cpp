@@ -37,8 +37,12 @@ bool FormatBounded(wchar_t* dst, std::size_t capacity, const wchar_t* format, ..
     if (format == nullptr) return false;
     va_list args;
     va_start(args, format);
-    // _vsnwprintf returns a negative value, or exactly capacity, when the text plus terminator do not fit.
+    // A negative result, or exactly capacity, means the text plus terminator do not fit.
+#ifdef _WIN32
     const int written = _vsnwprintf(dst, capacity, format, args);
+#else
+    const int written = std::vswprintf(dst, capacity, format, args);
+#endif
     va_end(args);
     if (written < 0 || static_cast<std::size_t>(written) >= capacity) {
         dst[0] = L'\0';

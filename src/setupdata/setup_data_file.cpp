@@ -1,9 +1,5 @@
 #include "setupdata/setup_data_file.h"
 
-#include <windows.h>
-
-#include "base/unique_handle.h"
-
 namespace {
 
 bool IsSpace(wchar_t c)
@@ -68,27 +64,6 @@ wchar_t ByteReader::Next()
 {
     const auto byte = static_cast<signed char>(m_bytes[m_nPos++]);
     return static_cast<wchar_t>(static_cast<std::int16_t>(byte));
-}
-
-bool SetupDataFile::Open(const wchar_t* path)
-{
-    Close();
-    if (path == nullptr || path[0] == L'\0') return false;
-    UniqueKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    LARGE_INTEGER size = {};
-    // The format is a small text file; anything that does not fit one read is not one.
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 || size.QuadPart > 0x7FFFFFFF) return false;
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(size.QuadPart));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD got = 0;
-        const DWORD want = static_cast<DWORD>(bytes.size() - done);
-        if (!ReadFile(file.get(), bytes.data() + done, want, &got, nullptr) || got == 0) return false;
-        done += got;
-    }
-    return OpenBytes(bytes.data(), bytes.size());
 }
 
 bool SetupDataFile::OpenBytes(const void* bytes, std::size_t size)
@@ -209,8 +184,8 @@ WideString SetupDataFile::StripQuotes(const WideString& text)
 std::uint32_t SetupDataFile::GetValueType(const WideString& text)
 {
     const WideString trimmed = TrimSetupText(text);
-    if (trimmed.empty()) return REG_DWORD;
+    if (trimmed.empty()) return kSetupNumber;
     const WideString upper = UpperAscii(trimmed);
-    if (upper.find(L"DRIVERDIR") != WideString::npos || upper.find(L"SYSTEMDIR") != WideString::npos) return REG_SZ;
-    return IsQuoted(trimmed) ? REG_SZ : REG_DWORD;
+    if (upper.find(L"DRIVERDIR") != WideString::npos || upper.find(L"SYSTEMDIR") != WideString::npos) return kSetupString;
+    return IsQuoted(trimmed) ? kSetupString : kSetupNumber;
 }

@@ -1,11 +1,15 @@
 #pragma once
 // Reader of a driver's setup-data file: lines, comments, sections, keys and comma-separated fields.
-// Works on bytes, so the same code reads a file or a buffer given by a test.
+// Pure logic over bytes (only Open touches the file system), so tests and fuzzers can reach all of it.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "base/bounded_text.h"
+
+// Value types, numbered as the registry numbers them.
+inline constexpr std::uint32_t kSetupString = 1;
+inline constexpr std::uint32_t kSetupNumber = 4;
 
 class ByteReader {
 public:

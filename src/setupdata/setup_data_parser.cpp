@@ -1,13 +1,13 @@
 #include "setupdata/setup_data_parser.h"
 
-#include <windows.h>
-
 #include <climits>
 #include <cwchar>
 
 namespace {
 
 constexpr const wchar_t* kRoot = L"HKEY_LOCAL_MACHINE\\";
+constexpr std::uint32_t kPlatformWin9x = 1;
+constexpr std::uint32_t kPlatformNt = 2;
 
 bool IsQuoted(const WideString& text)
 {
@@ -16,7 +16,7 @@ bool IsQuoted(const WideString& text)
 
 std::int32_t ToLong(const wchar_t* text, int base)
 {
-    // long is 32 bits on Windows, so out-of-range input already clamps to the 32-bit limits.
+    // Clamped here as well, so the result is the same wherever long is wider than 32 bits.
     const long value = std::wcstol(text, nullptr, base);
     if (value > INT32_MAX) return INT32_MAX;
     if (value < INT32_MIN) return INT32_MIN;
@@ -24,26 +24,6 @@ std::int32_t ToLong(const wchar_t* text, int base)
 }
 
 }  // namespace
-
-PlatformFacts PlatformFacts::OfThisSystem()
-{
-    PlatformFacts facts;
-    OSVERSIONINFOW info = {};
-    info.dwOSVersionInfoSize = sizeof info;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (GetVersionExW(&info)) {
-#pragma GCC diagnostic pop
-        facts.platformId = info.dwPlatformId;
-        facts.majorVersion = info.dwMajorVersion;
-        facts.minorVersion = info.dwMinorVersion;
-    }
-    facts.build64 = sizeof(void*) == 8;
-    wchar_t dir[MAX_PATH] = {};
-    const UINT n = GetSystemDirectoryW(dir, MAX_PATH);
-    if (n > 0 && n < MAX_PATH) facts.systemDir = dir;
-    return facts;
-}
 
 std::int32_t ParseNumber(const WideString& text)
 {
@@ -79,9 +59,9 @@ WideString ExpandValue(const WideString& text, const WideString& driverDir, cons
 bool IsConditionMet(const WideString& word, const PlatformFacts& facts)
 {
     const WideString w = UpperAscii(word);
-    const bool nt = facts.platformId == VER_PLATFORM_WIN32_NT;
+    const bool nt = facts.platformId == kPlatformNt;
     if (w == L"ALL") return true;
-    if (w == L"WIN9X") return facts.platformId == VER_PLATFORM_WIN32_WINDOWS;
+    if (w == L"WIN9X") return facts.platformId == kPlatformWin9x;
     if (w == L"WINNT") return nt;
     if (w == L"WINNT40") return nt && facts.majorVersion == 4;
     if (w == L"WIN2000") return nt && facts.majorVersion >= 5;
@@ -133,7 +113,7 @@ bool ParseRegEnterEntries(SetupDataFile& file, const WideString& driverDir, cons
         const WideString data = field(2);
         if (entry->m_szPathId.empty() || entry->m_szValueName.empty() || data.empty()) continue;
         entry->m_dwType = SetupDataFile::GetValueType(data);
-        if (entry->m_dwType == REG_SZ) {
+        if (entry->m_dwType == kSetupString) {
             entry->m_szValue = ExpandValue(data, driverDir, facts.systemDir);
             if (entry->m_szValue.empty()) continue;
         } else {

@@ -104,5 +104,5 @@ WideString SetupDataView::Lookup(const wchar_t* keyPath, const wchar_t* valueNam
         return EqualsNoCase(e.m_szPathId, path->m_szPathId.c_str()) && EqualsNoCase(e.m_szValueName, valueName);
     });
     // Only strings are answered; a number found first ends the search with no answer.
-    return value != nullptr && value->m_dwType == REG_SZ ? value->m_szValue : WideString();
+    return value != nullptr && value->m_dwType == kSetupString ? value->m_szValue : WideString();
 }

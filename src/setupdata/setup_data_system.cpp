@@ -1,0 +1,46 @@
+#include <windows.h>
+
+#include "base/unique_handle.h"
+#include "setupdata/setup_data_file.h"
+#include "setupdata/setup_data_parser.h"
+
+bool SetupDataFile::Open(const wchar_t* path)
+{
+    Close();
+    if (path == nullptr || path[0] == L'\0') return false;
+    UniqueKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    LARGE_INTEGER size = {};
+    // The format is a small text file; anything that does not fit one read is not one.
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 || size.QuadPart > 0x7FFFFFFF) return false;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size.QuadPart));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD got = 0;
+        const DWORD want = static_cast<DWORD>(bytes.size() - done);
+        if (!ReadFile(file.get(), bytes.data() + done, want, &got, nullptr) || got == 0) return false;
+        done += got;
+    }
+    return OpenBytes(bytes.data(), bytes.size());
+}
+
+PlatformFacts PlatformFacts::OfThisSystem()
+{
+    PlatformFacts facts;
+    OSVERSIONINFOW info = {};
+    info.dwOSVersionInfoSize = sizeof info;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (GetVersionExW(&info)) {
+#pragma GCC diagnostic pop
+        facts.platformId = info.dwPlatformId;
+        facts.majorVersion = info.dwMajorVersion;
+        facts.minorVersion = info.dwMinorVersion;
+    }
+    facts.build64 = sizeof(void*) == 8;
+    wchar_t dir[MAX_PATH] = {};
+    const UINT n = GetSystemDirectoryW(dir, MAX_PATH);
+    if (n > 0 && n < MAX_PATH) facts.systemDir = dir;
+    return facts;
+}
