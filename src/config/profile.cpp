@@ -7,6 +7,7 @@
 
 #include "base/bounded_text.h"
 #include "base/unique_handle.h"
+#include "config/language.h"
 #include "setupdata/setup_data_view.h"
 
 int FileExists(const wchar_t* path)
@@ -23,23 +24,84 @@ BOOL OpenPrinterForUse(const wchar_t* printer, HANDLE* handle, PRINTER_DEFAULTSW
     return OpenPrinterW(const_cast<wchar_t*>(printer), handle, defaults != nullptr ? defaults : &use);
 }
 
+namespace {
+
+// The printer's level-2 record in a block of its own; empty when the printer cannot be asked.
+std::unique_ptr<BYTE[]> PrinterInfo2(const wchar_t* printer)
+{
+    if (printer == nullptr || printer[0] == L'\0') return nullptr;
+    UniquePrinter handle;
+    if (!OpenPrinterForUse(printer, handle.put(), nullptr)) return nullptr;
+    // The size is learnt without a buffer: some spoolers write past a too-small one.
+    DWORD needed = 0;
+    GetPrinterW(handle.get(), 2, nullptr, 0, &needed);
+    if (needed == 0) return nullptr;
+    std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[needed]());
+    if (!block || !GetPrinterW(handle.get(), 2, block.get(), needed, &needed)) return nullptr;
+    return block;
+}
+
+bool CopyField(wchar_t* out, std::size_t capacity, const wchar_t* field)
+{
+    return field != nullptr && CopyBounded(out, capacity, field);
+}
+
+bool Fail(wchar_t* out, std::size_t capacity)
+{
+    if (out != nullptr && capacity > 0) out[0] = L'\0';
+    return false;
+}
+
+bool IsEmpty(const wchar_t* text)
+{
+    return text == nullptr || text[0] == L'\0';
+}
+
+// A library named in the model section of the data file, placed in the installation folder. Without an
+// installation folder there is no path: a library is never looked for relative to the current folder.
+int LibraryPath(wchar_t* out, std::size_t capacity, const wchar_t* fileName, const wchar_t* driver,
+                const wchar_t* model, const wchar_t* printer)
+{
+    wchar_t folder[kTextCapacity];
+    if (!GetInstallPath(folder, kTextCapacity, driver, model, printer)) return Fail(out, capacity);
+    return JoinBounded(out, capacity, folder, fileName) ? 1 : Fail(out, capacity);
+}
+
+int ModelLibraryPath(wchar_t* out, std::size_t capacity, const wchar_t* key, const wchar_t* driver,
+                     const wchar_t* model, const wchar_t* printer)
+{
+    if (out == nullptr || capacity == 0) return 0;
+    wchar_t datPath[kTextCapacity];
+    if (!GetDatPath(datPath, kTextCapacity, driver, model, printer) || datPath[0] == L'\0') return Fail(out, capacity);
+    wchar_t value[kTextCapacity] = {};
+    const DWORD length = GetPrivateProfileStringW(model, key, L"", value, kTextCapacity, datPath);
+    // A value that fills the buffer may have been cut, so it counts as absent.
+    if (length == 0 || length >= kTextCapacity - 1) return Fail(out, capacity);
+    return LibraryPath(out, capacity, value, driver, model, printer);
+}
+
+}  // namespace
+
+int GetPrinterDriverName(const wchar_t* printer, wchar_t* driver, std::size_t capacity)
+{
+    if (driver == nullptr || capacity == 0) return 0;
+    driver[0] = L'\0';
+    const std::unique_ptr<BYTE[]> block = PrinterInfo2(printer);
+    if (!block) return 0;
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(block.get());
+    return CopyField(driver, capacity, info->pDriverName) ? 1 : 0;
+}
+
 int GetPrinterDriverAndPort(const wchar_t* printer, wchar_t* driver, std::size_t driverCapacity, wchar_t* port,
                             std::size_t portCapacity)
 {
     if (driver == nullptr || port == nullptr || driverCapacity == 0 || portCapacity == 0) return 0;
     driver[0] = port[0] = L'\0';
-    if (printer == nullptr || printer[0] == L'\0') return 0;
-    UniquePrinter handle;
-    if (!OpenPrinterForUse(printer, handle.put(), nullptr)) return 0;
-    // The size is learnt without a buffer: some spoolers write past a too-small one.
-    DWORD needed = 0;
-    GetPrinterW(handle.get(), 2, nullptr, 0, &needed);
-    if (needed == 0) return 0;
-    std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[needed]());
-    if (!block || !GetPrinterW(handle.get(), 2, block.get(), needed, &needed)) return 0;
+    const std::unique_ptr<BYTE[]> block = PrinterInfo2(printer);
+    if (!block) return 0;
     const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(block.get());
-    const bool haveDriver = info->pDriverName != nullptr && CopyBounded(driver, driverCapacity, info->pDriverName);
-    const bool havePort = info->pPortName != nullptr && CopyBounded(port, portCapacity, info->pPortName);
+    const bool haveDriver = CopyField(driver, driverCapacity, info->pDriverName);
+    const bool havePort = CopyField(port, portCapacity, info->pPortName);
     return haveDriver || havePort ? 1 : 0;
 }
 
@@ -52,4 +114,86 @@ int GetModelIDFromDriver(const wchar_t* printer, const wchar_t* driver, wchar_t*
     const WideString value = SetupDataView::GetValueByPrinter(printer, keyPath, L"ModelID");
     if (!CopyBounded(model, modelCapacity, value.c_str())) model[0] = L'\0';
     return 1;
+}
+
+int GetDriverRegValue(wchar_t* out, std::size_t capacity, const wchar_t* valueName, const wchar_t* driver,
+                      const wchar_t* model, const wchar_t* printer)
+{
+    if (out == nullptr || capacity == 0) return 0;
+    out[0] = L'\0';
+    if (IsEmpty(driver) || IsEmpty(model)) return 0;
+    wchar_t keyPath[kTextCapacity];
+    if (!JoinBounded(keyPath, kDriverKeyPrefix, driver)) return 0;
+    const WideString value = !IsEmpty(printer) ? SetupDataView::GetValueByPrinter(printer, keyPath, valueName)
+                                               : SetupDataView::GetValueByDriver(driver, keyPath, valueName);
+    if (value.empty()) return 0;
+    return CopyBounded(out, capacity, value.c_str()) ? 1 : 0;
+}
+
+int GetInstallPath(wchar_t* out, std::size_t capacity, const wchar_t* driver, const wchar_t* model,
+                   const wchar_t* printer)
+{
+    if (out == nullptr || capacity == 0) return 0;
+    out[0] = L'\0';
+    wchar_t folder[kTextCapacity];
+    if (IsEmpty(model) || !GetDriverRegValue(folder, kTextCapacity, L"InstallPath", driver, model, printer))
+        return 0;
+    std::size_t length = BoundedLength(folder, kTextCapacity);
+    if (length > 0 && folder[length - 1] == L'\\') folder[--length] = L'\0';
+    if (!FileExists(folder)) return 0;
+    return JoinBounded(out, capacity, folder, L"\\") ? 1 : 0;
+}
+
+int GetComponentPath(wchar_t* out, std::size_t capacity, const wchar_t* valueName, const wchar_t* defaultName,
+                     const wchar_t* driver, const wchar_t* model, const wchar_t* printer)
+{
+    if (out == nullptr || capacity == 0) return 0;
+    if (GetDriverRegValue(out, capacity, valueName, driver, model, printer) && FileExists(out)) return 1;
+    wchar_t folder[kTextCapacity];
+    if (!GetInstallPath(folder, kTextCapacity, driver, model, printer)) return Fail(out, capacity);
+    if (!JoinBounded(out, capacity, folder, defaultName != nullptr ? defaultName : L"")) return 0;
+    return FileExists(out);
+}
+
+int GetDatPath(wchar_t* out, std::size_t capacity, const wchar_t* driver, const wchar_t* model,
+               const wchar_t* printer)
+{
+    if (out == nullptr || capacity == 0) return 0;
+    out[0] = L'\0';
+    if (IsEmpty(driver) || IsEmpty(model)) return 0;
+    if (GetComponentPath(out, capacity, L"Profile", L"", driver, model, printer)) return 1;
+    const wchar_t* profileKey = L"Software\\KOLBA\\ORVA\\Profile";
+    const WideString value = !IsEmpty(printer) ? SetupDataView::GetValueByPrinter(printer, profileKey, model)
+                                               : SetupDataView::GetValueByDriver(driver, profileKey, model);
+    if (value.empty()) return Fail(out, capacity);
+    return CopyBounded(out, capacity, value.c_str()) ? 1 : 0;
+}
+
+int GetPrnDllPath(wchar_t* out, std::size_t capacity, const wchar_t* driver, const wchar_t* model,
+                  const wchar_t* printer)
+{
+    return ModelLibraryPath(out, capacity, L"PrnDll", driver, model, printer);
+}
+
+int GetBmpDllPath(wchar_t* out, std::size_t capacity, const wchar_t* driver, const wchar_t* model,
+                  const wchar_t* printer)
+{
+    return ModelLibraryPath(out, capacity, L"BmpDll", driver, model, printer);
+}
+
+int GetResDllPath(wchar_t* out, std::size_t capacity, const wchar_t* driver, const wchar_t* model,
+                  const wchar_t* printer)
+{
+    if (out == nullptr || capacity == 0) return 0;
+    wchar_t datPath[kTextCapacity];
+    if (!GetDatPath(datPath, kTextCapacity, driver, model, printer) || datPath[0] == L'\0') return Fail(out, capacity);
+    wchar_t fileName[kTextCapacity];
+    if (GetLanguageSetting(L"ResDll", fileName, kTextCapacity, datPath) != 0) return Fail(out, capacity);
+    return LibraryPath(out, capacity, fileName, driver, model, printer);
+}
+
+int GetMainExePath(wchar_t* out, std::size_t capacity, const wchar_t* driver, const wchar_t* model,
+                   const wchar_t* printer)
+{
+    return GetComponentPath(out, capacity, L"Q_SRUN", L"Q_S20RN1.EXE", driver, model, printer);
 }

@@ -228,8 +228,6 @@ std::wstring DriverDirectory()
     return std::wstring(dir) + L"\\3";
 }
 
-namespace {
-
 bool WriteBytes(const std::wstring& path, const std::string& bytes)
 {
     UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
@@ -237,6 +235,8 @@ bool WriteBytes(const std::wstring& path, const std::string& bytes)
     return file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
            written == bytes.size();
 }
+
+namespace {
 
 std::string Ascii(const std::wstring& text)
 {
@@ -258,7 +258,7 @@ bool InstallBenchDriver(const BenchDriver& driver)
     std::string setup = "[Install]\r\nREGPATH=1,\"HKEY_LOCAL_MACHINE\\Software\\KOLBA\\ORVA\\Driver\\" +
                         Ascii(driver.name) + "\"\r\n";
     if (!driver.modelId.empty()) setup += "REGENTER=1,\"ModelID\",\"" + Ascii(driver.modelId) + "\"\r\n";
-    setup += "REGENTER=1,\"InstallPath\",DRIVERDIR\r\n";
+    setup += driver.extraSetup.empty() ? std::string("REGENTER=1,\"InstallPath\",DRIVERDIR\r\n") : driver.extraSetup;
     if (!WriteBytes(dir + L"\\" + base + L".DAT", data) || !WriteBytes(dir + L"\\" + base + L".INF", setup))
         return false;
     if (!CopyFileW(KitPath(L"Q_DAUDF1.DLL").c_str(), (dir + L"\\Q_DAUDF1.DLL").c_str(), FALSE)) return false;
@@ -278,7 +278,7 @@ bool InstallBenchDriver(const BenchDriver& driver)
 
 bool EnsureTestDriver()
 {
-    return InstallBenchDriver({TestDriverName(), L"QSBENCH", L"1234", L""});
+    return InstallBenchDriver({TestDriverName(), L"QSBENCH", L"1234", L"", ""});
 }
 
 bool AddTestPrinter(const std::wstring& printer, const std::wstring& port, const std::wstring& driverName)

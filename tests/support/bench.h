@@ -67,11 +67,14 @@ struct BenchDriver {
     std::wstring fileBase;       // BASE.DAT (data file), BASE.INF (setup data)
     std::wstring modelId;        // "ModelID" in the setup data; empty for none
     std::wstring helperLibrary;  // "QVAUDF01" in the data file; empty means the default Q_DAUDF1.DLL
+    std::string extraSetup;      // further lines of the setup data's "Install" section
 };
 std::wstring TestDriverName();  // the usual bench driver: model id "1234", working helper library
 std::wstring DriverDirectory();
 std::wstring KitPath(const std::wstring& file);
 bool InstallBenchDriver(const BenchDriver& driver);
+// Writes a file's bytes, replacing it (for setup data, data files and model data files of a test).
+bool WriteBytes(const std::wstring& path, const std::string& bytes);
 bool EnsureTestDriver();
 bool AddTestPrinter(const std::wstring& printer, const std::wstring& port,
                     const std::wstring& driver = TestDriverName());

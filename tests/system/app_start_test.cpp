@@ -139,8 +139,8 @@ TEST_F(AppStart, ParameterFileIsReadFromTheTemporaryFolder)
 
 TEST_F(AppStart, RefusalsEndTheProcessBeforeAnyWindow)
 {
-    ASSERT_TRUE(InstallBenchDriver({L"QS Bench NoModel", L"QSNOMODL", L"", L""}));
-    ASSERT_TRUE(InstallBenchDriver({L"QS Bench NoHelper", L"QSNOHELP", L"1234", L"MISSING.DLL"}));
+    ASSERT_TRUE(InstallBenchDriver({L"QS Bench NoModel", L"QSNOMODL", L"", L"", ""}));
+    ASSERT_TRUE(InstallBenchDriver({L"QS Bench NoHelper", L"QSNOHELP", L"1234", L"MISSING.DLL", ""}));
     ASSERT_TRUE(AddTestPrinter(L"Bench Known", L"USB003", L"QS Bench NoModel"));
     const wchar_t* refused[] = {
         L"/P \"Bench Known\" /D \"QS Bench NoModel\" /O \"USB003\"",  // no model id anywhere

@@ -1,0 +1,112 @@
+// Component lookups of the installed suite, answered from a bench driver's setup data and a model data
+// file in an installation folder of the prefix.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config/profile.h"
+#include "support/bench.h"
+
+using namespace bench;
+
+namespace {
+
+constexpr const wchar_t* kDriver = L"QS Profile Driver";
+constexpr const wchar_t* kPrinter = L"QS Profile Printer";
+constexpr const wchar_t* kModel = L"M77";
+
+std::string Ascii(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text) out.push_back(static_cast<char>(c));
+    return out;
+}
+
+class Profile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_install = TempFolder() + L"qs_profile_install";
+        CreateDirectoryW(m_install.c_str(), nullptr);
+        m_datPath = m_install + L"\\MODEL.INI";
+        WriteBytes(m_datPath, "[M77]\r\nPrnDll=Q_SPRN.DLL\r\nBmpDll=Q_SBMP.DLL\r\n[M78]\r\nPrnDll=" +
+                                  std::string(259, 'p') + "\r\n");
+        WriteBytes(m_install + L"\\Q_S20RN1.EXE", "MZ");
+        Install("REGENTER=1,\"InstallPath\",\"" + Ascii(m_install) + "\\\"\r\n"
+                "REGENTER=1,\"Profile\",\"" + Ascii(m_datPath) + "\"\r\n");
+        ASSERT_TRUE(AddTestPrinter(kPrinter, L"USB011", kDriver));
+    }
+    void TearDown() override { DeleteTestPrinter(kPrinter); }
+
+    // Rewrites the setup data: every lookup reads it anew.
+    static void Install(const std::string& lines)
+    {
+        ASSERT_TRUE(InstallBenchDriver({kDriver, L"QSPROF", L"", L"", lines}));
+    }
+
+    std::wstring m_install;
+    std::wstring m_datPath;
+};
+
+}  // namespace
+
+TEST_F(Profile, InstallFolderEndsInOneBackslash)
+{
+    wchar_t out[260];
+    ASSERT_EQ(GetInstallPath(out, 260, kDriver, kModel, kPrinter), 1);
+    EXPECT_EQ(std::wstring(out), m_install + L"\\");
+    Install("REGENTER=1,\"InstallPath\",\"" + Ascii(m_install) + "\"\r\n");
+    ASSERT_EQ(GetInstallPath(out, 260, kDriver, kModel, L""), 1);  // by driver, no trailing backslash given
+    EXPECT_EQ(std::wstring(out), m_install + L"\\");
+    Install("REGENTER=1,\"InstallPath\",\"C:\\no such folder\"\r\n");
+    EXPECT_EQ(GetInstallPath(out, 260, kDriver, kModel, kPrinter), 0);
+    EXPECT_STREQ(out, L"");
+    EXPECT_EQ(GetInstallPath(out, 260, kDriver, L"", kPrinter), 0);  // no model id
+}
+
+TEST_F(Profile, ComponentsAndDataFile)
+{
+    wchar_t out[260];
+    ASSERT_EQ(GetDatPath(out, 260, kDriver, kModel, kPrinter), 1);
+    EXPECT_EQ(std::wstring(out), m_datPath);
+    ASSERT_EQ(GetPrnDllPath(out, 260, kDriver, kModel, kPrinter), 1);
+    EXPECT_EQ(std::wstring(out), m_install + L"\\Q_SPRN.DLL");  // existence is not required
+    ASSERT_EQ(GetBmpDllPath(out, 260, kDriver, kModel, kPrinter), 1);
+    EXPECT_EQ(std::wstring(out), m_install + L"\\Q_SBMP.DLL");
+    EXPECT_EQ(GetPrnDllPath(out, 260, kDriver, L"M78", kPrinter), 0);  // a value that fills the buffer
+    EXPECT_EQ(GetPrnDllPath(out, 260, kDriver, L"M79", kPrinter), 0);  // no section
+    ASSERT_EQ(GetMainExePath(out, 260, kDriver, kModel, kPrinter), 1);  // default name in the folder
+    EXPECT_EQ(std::wstring(out), m_install + L"\\Q_S20RN1.EXE");
+    EXPECT_EQ(GetDatPath(out, 260, kDriver, L"", kPrinter), 0);
+    EXPECT_EQ(GetMainExePath(out, 260, kDriver, L"", kPrinter), 0);
+}
+
+TEST_F(Profile, DataFileFallsBackToTheProfileKeyUntested)
+{
+    Install("REGPATH=2,\"HKEY_LOCAL_MACHINE\\Software\\KOLBA\\ORVA\\Profile\"\r\n"
+            "REGENTER=1,\"InstallPath\",\"" + Ascii(m_install) + "\"\r\n"
+            "REGENTER=1,\"Profile\",\"C:\\missing\\MODEL.INI\"\r\n"
+            "REGENTER=2,\"M77\",\"C:\\elsewhere\\M77.INI\"\r\n");
+    wchar_t out[260];
+    ASSERT_EQ(GetDatPath(out, 260, kDriver, kModel, kPrinter), 1);
+    EXPECT_STREQ(out, L"C:\\elsewhere\\M77.INI");
+    ASSERT_EQ(GetDatPath(out, 260, kDriver, kModel, L""), 1);  // by driver when no printer is named
+    EXPECT_STREQ(out, L"C:\\elsewhere\\M77.INI");
+    EXPECT_EQ(GetDatPath(out, 260, kDriver, L"M78", kPrinter), 0);
+}
+
+TEST_F(Profile, PrinterQueries)
+{
+    wchar_t driver[260];
+    ASSERT_EQ(GetPrinterDriverName(kPrinter, driver, 260), 1);
+    EXPECT_STREQ(driver, kDriver);
+    EXPECT_EQ(GetPrinterDriverName(L"No Such Printer", driver, 260), 0);
+    EXPECT_STREQ(driver, L"");
+    wchar_t tiny[4];
+    EXPECT_EQ(GetPrinterDriverName(kPrinter, tiny, 4), 0);  // does not fit
+    wchar_t model[260];
+    EXPECT_EQ(GetModelIDFromDriver(L"", kDriver, model, 260), 1);  // asked by printer only
+    EXPECT_STREQ(model, L"");
+    EXPECT_EQ(FileExists((m_install + L"\\").c_str()), 0);
+    EXPECT_EQ(FileExists(m_install.c_str()), 1);
+}
