@@ -20,26 +20,30 @@ struct VerbSpec {
 
 constexpr Operand kNone = Operand::None;
 
+// clang-format off
 const VerbSpec kVerbs[] = {
     {L"install", KitVerb::Install, {kNone, kNone}, kSuite | kFrom, L"[--suite FOLDER] [--from FOLDER]",
      L"install the sample driver and the suite's files (again: brings them up to date)"},
     {L"remove", KitVerb::Remove, {kNone, kNone}, kSuite, L"[--suite FOLDER]",
      L"delete the driver's printers, the driver and the suite's files"},
-    {L"status", KitVerb::Status, {kNone, kNone}, kSuite, L"[--suite FOLDER]", L"print what is installed"},
-    {L"add-printer", KitVerb::AddPrinter, {Operand::Printer, Operand::Port}, kNoOption, L"PRINTER PORT",
+    {L"status", KitVerb::Status, {kNone, kNone}, kSuite, L"[--suite FOLDER]",
+     L"print what is installed"},
+    {L"add-printer", KitVerb::PrinterAdd, {Operand::Printer, Operand::Port}, kNoOption, L"PRINTER PORT",
      L"add a printer of the kit's driver on a port"},
-    {L"rename-printer", KitVerb::RenamePrinter, {Operand::Printer, Operand::Printer}, kNoOption,
-     L"PRINTER NEW-NAME", L"rename a printer (deleted and added again: port, driver and ORVSetting kept)"},
-    {L"delete-printer", KitVerb::DeletePrinter, {Operand::Printer, kNone}, kNoOption, L"PRINTER",
+    {L"rename-printer", KitVerb::PrinterRename, {Operand::Printer, Operand::Printer}, kNoOption, L"PRINTER NEW-NAME",
+     L"rename a printer (deleted and added again: port, driver and ORVSetting kept)"},
+    {L"delete-printer", KitVerb::PrinterDelete, {Operand::Printer, kNone}, kNoOption, L"PRINTER",
      L"delete a printer"},
-    {L"orv-setting", KitVerb::OrvSetting, {Operand::Printer, Operand::OrvValue}, kNoOption,
-     L"PRINTER NUMBER|clear", L"set the printer data \"ORVSetting\" (1: monitoring off), or remove it"},
+    {L"orv-setting", KitVerb::OrvSetting, {Operand::Printer, Operand::OrvValue}, kNoOption, L"PRINTER NUMBER|clear",
+     L"set the printer data \"ORVSetting\" (1: monitoring off), or remove it"},
     {L"startup", KitVerb::Startup, {Operand::Printer, Operand::Program}, kNoOption, L"PRINTER PROGRAM",
      L"write the current user's start-up value that starts PROGRAM for the printer with a parameter file"},
     {L"ink-order", KitVerb::InkOrder, {Operand::OnOff, kNone}, kNoOption, L"on|off",
      L"create or delete the driver's ink-ordering key, which shows the ink-ordering menu item"},
-    {L"help", KitVerb::Help, {kNone, kNone}, kNoOption, L"", L"print this text"},
+    {L"help", KitVerb::Help, {kNone, kNone}, kNoOption, L"",
+     L"print this text"},
 };
+// clang-format on
 
 bool IsAsciiPrintable(wchar_t ch)
 {
@@ -63,9 +67,8 @@ std::wstring CheckOperand(Operand kind, const std::wstring& text)
         case Operand::OrvValue: {
             unsigned long value = 0;
             bool clear = false;
-            return ParseOrvValue(text, &value, &clear) ? L""
-                                                        : L"\"" + text + L"\" is neither a number (0 to 4294967295) "
-                                                                         L"nor \"clear\"";
+            if (ParseOrvValue(text, &value, &clear)) return {};
+            return L"\"" + text + L"\" is neither a number (0 to 4294967295) nor \"clear\"";
         }
         case Operand::OnOff:
             return text == L"on" || text == L"off" ? L"" : L"\"" + text + L"\" is neither \"on\" nor \"off\"";
@@ -170,12 +173,12 @@ std::wstring CheckSuiteFolder(const std::wstring& folder)
     for (std::size_t i = 0; i < folder.size(); ++i) {
         const wchar_t ch = folder[i];
         // Each rule follows from how the setup data and the program's menu commands read the folder.
-        if (ch == L' ') return quoted + L" holds a blank: the program cuts a suite program's command at its first blank";
+        if (ch == L' ')
+            return quoted + L" holds a blank: the program cuts a suite program's command at its first blank";
         if (!IsAsciiPrintable(ch)) return quoted + L" holds a character that the 7-bit setup data cannot carry";
         if (ch == L';') return quoted + L" holds a semicolon, which starts a comment in the setup data";
         if (ch == L'/') return quoted + L" holds a slash: the program splits a document command at its first slash";
-        if (ch == L'"' || ch == L'*' || ch == L'?' || ch == L'<' || ch == L'>' || ch == L'|' ||
-            (ch == L':' && i != 1))
+        if (ch == L'"' || ch == L'*' || ch == L'?' || ch == L'<' || ch == L'>' || ch == L'|' || (ch == L':' && i != 1))
             return quoted + L" holds a character that a Windows path cannot have";
     }
     return {};

@@ -16,9 +16,10 @@ enum class KitVerb {
     Install,
     Remove,
     Status,
-    AddPrinter,
-    RenamePrinter,
-    DeletePrinter,
+    // Not AddPrinter and DeletePrinter: the spooler's header makes those names macros.
+    PrinterAdd,
+    PrinterRename,
+    PrinterDelete,
     OrvSetting,
     Startup,
     InkOrder,

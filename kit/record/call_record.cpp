@@ -52,6 +52,11 @@ void RecordCall(std::initializer_list<const wchar_t*> fields) noexcept
     }
 }
 
+bool IsRecordingCalls() noexcept
+{
+    return GetEnvironmentVariableW(L"QS_KIT_CALLS", nullptr, 0) > 1;
+}
+
 void WaitWhileHeld() noexcept
 {
     try {

@@ -8,4 +8,6 @@
 #include <initializer_list>
 
 void RecordCall(std::initializer_list<const wchar_t*> fields) noexcept;
+// True when QS_KIT_CALLS names a calls file.
+bool IsRecordingCalls() noexcept;
 void WaitWhileHeld() noexcept;

@@ -54,6 +54,8 @@ public:
 
     // Popup menu, owner drawing and menu commands.
     int OnTrayNotify(WPARAM wParam, LPARAM lParam);
+    BOOL AddExMenu(HMENU popup);
+    BOOL IsRtlOS(HMENU popup);
     void OnMeasureItem(WPARAM wParam, MEASUREITEMSTRUCT* item);
     void OnDrawItem(WPARAM wParam, DRAWITEMSTRUCT* item);
     void OnUniAux(UINT id);
@@ -92,6 +94,9 @@ public:
 extern CMainFrame* g_pMainFrame;
 
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// 1 when monitoring is switched off for the printer ("ORVSetting" 1) or the printer cannot be opened.
+int IsMonitoringDisabled(const wchar_t* printer);
 
 int ShowMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags);
 int IsRtlString(const wchar_t* text);

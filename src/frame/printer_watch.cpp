@@ -1,14 +1,106 @@
-#include "app/diagnostic_log.h"
-#include "frame/main_frame.h"
+#include <windows.h>
+#include <winspool.h>
 
-// Placeholders until the timers and the printer-removal watch are built.
+#include "app/diagnostic_log.h"
+#include "app/tray_icon_app.h"
+#include "base/unique_handle.h"
+#include "config/printer_records.h"
+#include "config/profile.h"
+#include "frame/main_frame.h"
+#include "setupdata/setup_data_view.h"
+
+namespace {
+
+constexpr UINT_PTR kPrinterTimerId = 2;
+constexpr UINT_PTR kMaskTimerId = 4;
+constexpr UINT kMaskTimerPeriod = 3000;
+constexpr const wchar_t* kRunKey = L"software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+using VendraCloseFn = int(__cdecl*)(const wchar_t*);
+
+// Tells the driver's ink-ordering library that the printer is closed, when the driver names one.
+void CloseInkOrdering(const wchar_t* driver, const wchar_t* printer)
+{
+    WriteLog(L"get smart vendra dll name");
+    wchar_t keyPath[kTextCapacity];
+    if (!JoinBounded(keyPath, kDriverKeyPrefix, driver)) return;
+    const WideString library = SetupDataView::GetValueByDriver(driver, keyPath, L"SMRT_VENDRA");
+    if (library.empty()) return;
+    WriteLogStr(L"load smart vendra dll", library.c_str());
+    // Never from the current folder: the name comes from the driver's files.
+    UniqueModule module(LoadLibraryExW(library.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS));
+    WriteLogNum(L"load smart vendra dll", static_cast<int>(GetLastError()));
+    if (!module) return;
+    const auto close = reinterpret_cast<VendraCloseFn>(
+        reinterpret_cast<void*>(GetProcAddress(module.get(), "FY07VendraCloseExW")));
+    if (close == nullptr) return;
+    WriteLogStr(L"call smart vendra api", printer);
+    WriteLogNum(L"result", close(printer));
+}
+
+}  // namespace
+
 void CMainFrame::OnTimer(UINT_PTR timerId)
 {
     WriteLogNum(L"CMainFrame::OnTimer ID", static_cast<int>(timerId));
+    if (!m_UtyCall.CheckUtyCall(0)) {
+        WriteLog(L"return utility executing");
+        return;
+    }
+    if (timerId == m_nMaskTimer) {
+        WriteLog(L"CMainFrame::OnTimer : Mask check");
+        KillTimer(m_hWnd, m_nMaskTimer);
+        m_nMaskTimer = 0;
+        if (IsMonitoringDisabled(m_szPrinterName)) {
+            ChkDelPrn();
+            WriteLog(L"Post WM_CLOSE(1)");
+            PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+        } else {
+            m_nMaskTimer = SetTimer(m_hWnd, kMaskTimerId, kMaskTimerPeriod, nullptr);
+        }
+    } else if (timerId == m_nPrinterTimer) {
+        WriteLog(L"CMainFrame::OnTimer : Printer check");
+        KillTimer(m_hWnd, m_nPrinterTimer);
+        m_nPrinterTimer = 0;
+        if (m_fIconInstall || ChkDelPrn()) {
+            m_nPrinterTimer = SetTimer(m_hWnd, kPrinterTimerId, m_nPrinterCheckPeriod, nullptr);
+        } else {
+            WriteLog(L"Post WM_CLOSE(2)");
+            PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+        }
+    }
 }
 
 int CMainFrame::ChkDelPrn()
 {
     WriteLog(L"CMainFrame::ChkDelPrn : start");
-    return 1;
+    WriteLogStr(L"PrinterName", m_szPrinterName);
+    if (!m_UtyCall.CheckUtyCall(0)) return 1;
+
+    WriteLog(L"enter : QV_OpenPrinter");
+    UniquePrinter printer;
+    const BOOL opened = OpenPrinterForUse(m_szPrinterName, printer.put(), nullptr);
+    WriteLog(L"exit : QV_OpenPrinter");
+    WriteLogNum(L"result", opened ? 1 : 0);
+    if (opened) return 1;
+
+    if (m_nPrinterTimer != 0) {
+        KillTimer(m_hWnd, m_nPrinterTimer);
+        m_nPrinterTimer = 0;
+    }
+    WriteLog(L"Delete Reg HKCU\\run");
+    const bool byPort = m_szPrinterName[0] == L'\0';
+    const wchar_t* keyName = byPort ? m_szPortName : m_szPrinterName;
+    CTrayIconApp::DelOldIconRegFile(HKEY_CURRENT_USER, kRunKey, keyName);
+    {
+        UniqueRegKey run;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, run.put()) == ERROR_SUCCESS)
+            RegDeleteValueW(run.get(), keyName);
+    }
+    wchar_t recordPath[kTextCapacity] = {};
+    if (FindPrinterRecord(keyName, byPort ? 1 : 0, recordPath, kTextCapacity) == 0)
+        RegDeleteKeyW(HKEY_CURRENT_USER, recordPath);
+
+    CloseInkOrdering(m_szDriverName, m_szPrinterName);
+    return 0;
 }

@@ -1,15 +1,52 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <cstring>
+
 #include "app/diagnostic_log.h"
 #include "base/unique_handle.h"
+#include "config/language.h"
+#include "config/printer_records.h"
 #include "config/profile.h"
 #include "frame/main_frame.h"
 #include "instances/instance_map.h"
 
 namespace {
 
-// 1 when the printer cannot be opened or its spooler data "ORVSetting" is the number 1.
+constexpr UINT_PTR kPrinterTimerId = 2;
+constexpr UINT_PTR kMaskTimerId = 4;
+constexpr UINT kMaskTimerPeriod = 3000;
+constexpr WORD kIconIds[3] = {700, 701, 702};
+constexpr WORD kPopupMenuId = 801;
+constexpr UINT kNotifyTipChars = 128;
+
+const wchar_t* const kMessages[5] = {
+    L"KOLBA Lumetra 3",
+    L"\r\nUnable to open Printer Status window for this printer.",
+    L"\r\nUnable to open Monitoring Preferences window for this printer.",
+    L"Insufficient memory.",
+    L"Could not find specified file.",
+};
+
+// A 32-bit number from an open key; the target keeps its value when the read fails.
+bool ReadDword(HKEY key, const wchar_t* name, DWORD* value)
+{
+    DWORD data = 0;
+    DWORD size = sizeof data;
+    if (RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&data), &size) != ERROR_SUCCESS)
+        return false;
+    *value = data;
+    return true;
+}
+
+// Only three images exist; any other selection shows the first.
+UINT ClampIconIndex(UINT index)
+{
+    return index < 3 ? index : 0;
+}
+
+}  // namespace
+
 int IsMonitoringDisabled(const wchar_t* printer)
 {
     if (printer == nullptr || printer[0] == L'\0') return 0;
@@ -22,13 +59,12 @@ int IsMonitoringDisabled(const wchar_t* printer)
     return rc == ERROR_SUCCESS && setting == 1 ? 1 : 0;
 }
 
-}  // namespace
-
-// Placeholder start-up: duplicate check, remove mode and the monitoring switch decide; the icon,
-// menu, records and timers come with the start-up sequence proper.
 int CMainFrame::StartUp()
 {
     WriteLog(L"CMainFrame::StartUp");
+    for (int i = 0; i < 5; ++i)
+        if (!CopyBounded(m_szMessages[i], kMessages[i])) return -1;
+
     if (DuplicationChk() == 0) return 0;
     if (m_fRemove) {
         ClearMapPrinter(m_hMapFile, m_szPrinterName, m_szPortName, 3);
@@ -40,33 +76,162 @@ int CMainFrame::StartUp()
         WriteLog(L"Orv is invalid.");
         return -1;
     }
+
+    const int haveDatPath = GetDatPath(m_szDatPath, kTextCapacity, m_szDriverName, m_szModelID, m_szPrinterName);
+    WriteLogStr(L"m_szDatPath", m_szDatPath);
+    if (!haveDatPath || m_szDatPath[0] == L'\0') return -1;
+    if (!LoadRegSet()) return -1;
+    if (!LoadResDll(m_szResDllPath)) return -1;
+    if (!SetTrayIcon(m_nIconSelected, 1)) return 0;
+
+    m_hMenu = LoadMenuW(m_hResDll, MAKEINTRESOURCEW(kPopupMenuId));
+    HMENU popup = m_hMenu != nullptr ? GetSubMenu(m_hMenu, 0) : nullptr;
+    if (popup == nullptr) return 0;
+    m_fRtlMenu = IsRtlOS(popup) ? 1 : 0;
+
+    wchar_t* caption = m_szPrinterName[0] != L'\0' ? m_szPrinterName : m_szPortName;
+    ModifyMenuW(popup, 0, MF_BYPOSITION | MF_STRING, ID_STATUS_WINDOW, caption);
+    MENUITEMINFOW item = {};
+    item.cbSize = sizeof item;
+    item.fMask = MIIM_STATE | MIIM_TYPE;
+    if (GetMenuItemInfoW(popup, ID_STATUS_WINDOW, FALSE, &item)) {
+        item.fState = MFS_DEFAULT;
+        item.dwTypeData = caption;
+        item.cch = static_cast<UINT>(BoundedLength(caption, kTextCapacity));
+        if (m_fRtlMenu == 1) {
+            item.fType = MFT_RIGHTORDER | MFT_RIGHTJUSTIFY;
+            SetMenuItemInfoW(popup, ID_STATUS_WINDOW, FALSE, &item);
+            MENUITEMINFOW preferences = {};
+            preferences.cbSize = sizeof preferences;
+            preferences.fMask = MIIM_FTYPE;
+            if (GetMenuItemInfoW(popup, ID_PREFERENCES, FALSE, &preferences)) {
+                preferences.fType |= MFT_RIGHTORDER | MFT_RIGHTJUSTIFY;
+                SetMenuItemInfoW(popup, ID_PREFERENCES, FALSE, &preferences);
+            }
+        } else {
+            item.fType = MFT_STRING;
+            SetMenuItemInfoW(popup, ID_STATUS_WINDOW, FALSE, &item);
+        }
+    }
+    AddExMenu(popup);
+
+    // The icons, the menu and the items' bitmaps were copied out: the driver's libraries go now.
+    FreeLibrary(m_hResDll);
+    m_hResDll = nullptr;
+    SetResourceModule(nullptr);
+    if (m_hBmpDll != nullptr && m_fOwnBmpDll == 1) {
+        FreeLibrary(m_hBmpDll);
+        m_fOwnBmpDll = 0;
+    }
+    m_hBmpDll = nullptr;
+
+    if (m_szDatPath[0] != L'\0')
+        m_nPrinterCheckPeriod = GetPrivateProfileIntW(m_szModelID, L"TrayIconEndTime", 0, m_szDatPath);
+    if (m_nPrinterCheckPeriod != 0) m_nPrinterTimer = SetTimer(m_hWnd, kPrinterTimerId, m_nPrinterCheckPeriod, nullptr);
+    m_nMaskTimer = SetTimer(m_hWnd, kMaskTimerId, kMaskTimerPeriod, nullptr);
     return 1;
 }
 
 int CMainFrame::LoadRegSet()
 {
     WriteLog(L"CMainFrame::LoadRegSet");
-    return 0;
+    wchar_t recordPath[kTextCapacity] = {};
+    int byPort = 0;
+    FindOrCreatePrinterRecord(m_szPrinterName, m_szPortName, m_szModelID, byPort, recordPath, kTextCapacity);
+    if (recordPath[0] != L'\0' && !CopyBounded(m_szTargetKey, recordPath)) return 0;
+
+    UniqueRegKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, m_szTargetKey, 0, KEY_READ, key.put()) == ERROR_SUCCESS) {
+        DWORD selected = m_nIconSelected;
+        if (ReadDword(key.get(), L"TrayIconSelected", &selected)) m_nIconSelected = selected;
+        DWORD enabled = 0;
+        ReadDword(key.get(), L"TrayIconEnable", &enabled);
+        key.reset();
+        if (enabled == 0) return 0;
+    } else if (m_szDatPath[0] != L'\0') {
+        m_nIconSelected = GetPrivateProfileIntW(m_szModelID, L"TrayIconSelected", 0, m_szDatPath);
+        if (GetPrivateProfileIntW(m_szModelID, L"TrayIconEnable", 0, m_szDatPath) == 0) return 0;
+    }
+    GetResDllPath(m_szResDllPath, kTextCapacity, m_szDriverName, m_szModelID, m_szPrinterName);
+    return 1;
 }
 
-int CMainFrame::LoadResDll(const wchar_t*)
+int CMainFrame::LoadResDll(const wchar_t* path)
 {
     WriteLog(L"CMainFrame::LoadResDll");
-    return 0;
+    // Loaded by full path only; the current folder is not part of the search order.
+    m_hResDll = path != nullptr && path[0] != L'\0'
+                    ? LoadLibraryExW(path, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS)
+                    : nullptr;
+    if (m_hResDll == nullptr) {
+        ShowMessageBox(m_hWnd, m_szMessages[MSG_FILE_NOT_FOUND], m_szMessages[MSG_CAPTION], 0);
+        return 0;
+    }
+    SetResourceModule(m_hResDll);
+    wchar_t bmpPath[kTextCapacity] = {};
+    HMODULE bitmaps = nullptr;
+    if (GetBmpDllPath(bmpPath, kTextCapacity, m_szDriverName, m_szModelID, m_szPrinterName) && bmpPath[0] != L'\0')
+        bitmaps = LoadLibraryExW(bmpPath, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    if (bitmaps != nullptr) {
+        m_hBmpDll = bitmaps;
+        m_fOwnBmpDll = 1;
+    } else {
+        m_hBmpDll = m_hResDll;
+    }
+    return 1;
 }
 
-int CMainFrame::SetTrayIcon(UINT, int)
+int CMainFrame::SetTrayIcon(UINT index, int add)
 {
+    const wchar_t* tip = m_szPrinterName[0] != L'\0' ? m_szPrinterName : m_szPortName;
+    if (!CopyBounded(m_nid.szTip, kNotifyTipChars, tip)) return 0;
+    index = ClampIconIndex(index);
+    if (!add) {
+        m_nid.hIcon = m_hIcons[index];
+        Shell_NotifyIconW(NIM_MODIFY, &m_nid);
+        return 1;
+    }
+    m_nid.cbSize = kNotifyIconDataSize;
+    m_nid.hWnd = m_hWnd;
+    m_nid.uID = 0;
+    m_nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    m_nid.uCallbackMessage = WM_TRAY_NOTIFY;
+    for (int i = 0; i < 3; ++i)
+        m_hIcons[i] = static_cast<HICON>(
+            LoadImageW(m_hBmpDll, MAKEINTRESOURCEW(kIconIds[i]), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+    m_nid.hIcon = m_hIcons[index];
+    if (Shell_NotifyIconW(NIM_ADD, &m_nid)) return 1;
+    m_nid.hWnd = nullptr;  // not registered: the clean-up has nothing to remove
     return 0;
 }
 
 int CMainFrame::OnReloadIcon(WPARAM, LPARAM)
 {
-    return 0;
+    UniqueRegKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, m_szTargetKey, 0, KEY_READ, key.put()) != ERROR_SUCCESS) return 0;
+    DWORD selected = 0;
+    const bool read = ReadDword(key.get(), L"TrayIconSelected", &selected);
+    key.reset();
+    if (read) {
+        m_nIconSelected = selected;
+        SetTrayIcon(m_nIconSelected, 0);
+    }
+    UpdateWindow(m_hWnd);
+    return 1;
 }
 
 int CMainFrame::DisableIconReg()
 {
     WriteLog(L"CMainFrame::DisableIconReg");
-    return 0;
+    wchar_t recordPath[kTextCapacity] = {};
+    const bool byPort = m_szPrinterName[0] == L'\0';
+    if (FindPrinterRecord(byPort ? m_szPortName : m_szPrinterName, byPort ? 1 : 0, recordPath, kTextCapacity) != 0)
+        return 0;
+    UniqueRegKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, recordPath, 0, KEY_ALL_ACCESS, key.put()) != ERROR_SUCCESS) return 0;
+    const DWORD zero = 0;
+    return RegSetValueExW(key.get(), L"TrayIconEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&zero),
+                          sizeof zero) == ERROR_SUCCESS
+               ? 1
+               : 0;
 }

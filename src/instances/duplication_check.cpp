@@ -1,7 +1,52 @@
+#include "app/diagnostic_log.h"
+#include "base/unique_handle.h"
 #include "frame/main_frame.h"
+#include "instances/instance_map.h"
 
-// Placeholder until the instance map is built: every instance goes on.
+namespace {
+
+constexpr const wchar_t* kMapFailedText = L"Insufficient memory.";
+constexpr const wchar_t* kMapFailedCaption = L"KOLBA Lumetra 3";
+
+}  // namespace
+
 int CMainFrame::DuplicationChk()
 {
-    return 1;
+    WriteLog(L"CMainFrame::DuplicationChk : start");
+    m_hMapFile = nullptr;
+    UniqueKernelHandle mapping;
+    HWND other = nullptr;
+    int result = 0;
+    {
+        // Held from the check until the real window is stored, so that two processes started together for
+        // one printer cannot both take its slot while it holds only the placeholder.
+        InstanceMapLock lock;
+        WriteLog(L"enter : MultiExecuteCheck");
+        result = MultiExecuteCheck(m_szPrinterName, m_szPortName, kTraySelector, kSlotPlaceholder, &other,
+                                   mapping.put());
+        WriteLog(L"exit : MultiExecuteCheck");
+        WriteLogNum(L"result", result);
+        if (result == 0) {
+            m_hMapFile = mapping.release();
+            WriteLog(L"enter : SethWindow");
+            WriteLogNum(L"exit : SethWindow", SethWindow(m_szPrinterName, m_szPortName, m_hWnd, kTraySelector));
+            WriteLog(L"CMainFrame::DuplicationChk : end");
+            return 1;
+        }
+    }
+    if (result == 1) {
+        if (other != nullptr) {
+            if (m_fRemove) {
+                WriteLog(L"Post WM_CLOSE");
+                PostMessageW(other, WM_CLOSE, 0, 0);
+            } else {
+                PostMessageW(other, WM_RELOAD_ICON, 0, 0);
+            }
+        }
+    } else {
+        ShowMessageBox(nullptr, kMapFailedText, kMapFailedCaption, MB_OK);
+    }
+    mapping.reset();
+    WriteLog(L"CMainFrame::DuplicationChk : end2");
+    return 0;
 }

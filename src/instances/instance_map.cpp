@@ -1,4 +1,181 @@
 #include "instances/instance_map.h"
 
-// Placeholder until the instance map is built: no slot is ever held, so there is nothing to release.
-void ClearMapPrinter(HANDLE, const wchar_t*, const wchar_t*, int) {}
+#include "app/diagnostic_log.h"
+#include "base/bounded_text.h"
+#include "config/profile.h"
+#include "setupdata/setup_data_view.h"
+
+using instance_table::CheckOutcome;
+
+namespace {
+
+constexpr const wchar_t* kDefaultMapName = L"OrvV5MapFile_Ink";
+constexpr const wchar_t* kLockName = L"Q_S40IC_InstanceMapLock";
+constexpr DWORD kLockWaitMs = 10000;
+
+const instance_table::TableRules kRules = {MapKeysEqual, MapWindowIsLive};
+
+// Views of a mapping from offset 0; each replaces the last, so at most one is mapped at a time and none
+// outlives the operation.
+class MappingView final : public instance_table::TableView {
+public:
+    explicit MappingView(HANDLE mapping) : m_mapping(mapping) {}
+    std::uint8_t* Reach(std::size_t bytes) override
+    {
+        m_view.reset();
+        if (m_mapping != nullptr) m_view.reset(MapViewOfFile(m_mapping, FILE_MAP_ALL_ACCESS, 0, 0, bytes));
+        return static_cast<std::uint8_t*>(m_view.get());
+    }
+
+private:
+    HANDLE m_mapping;
+    UniqueMapView m_view;
+};
+
+}  // namespace
+
+std::uint32_t WindowToSlot(HWND window)
+{
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window));
+}
+
+HWND SlotToWindow(std::uint32_t slot)
+{
+    // Window handles widen with their sign, as the system does between 32-bit and 64-bit processes.
+    return reinterpret_cast<HWND>(static_cast<std::intptr_t>(static_cast<std::int32_t>(slot)));
+}
+
+bool MapKeysEqual(const wchar_t* a, const wchar_t* b)
+{
+    return a != nullptr && b != nullptr && lstrcmpiW(a, b) == 0;
+}
+
+bool MapWindowIsLive(std::uint32_t slot)
+{
+    return IsWindow(SlotToWindow(slot)) != FALSE;
+}
+
+InstanceMapLock::InstanceMapLock() : m_mutex(CreateMutexW(nullptr, FALSE, kLockName))
+{
+    if (!m_mutex) return;
+    const DWORD wait = WaitForSingleObject(m_mutex.get(), kLockWaitMs);
+    // An owner that ended without releasing leaves the mutex abandoned: it is ours now all the same.
+    m_owned = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+}
+
+InstanceMapLock::~InstanceMapLock()
+{
+    if (m_owned) ReleaseMutex(m_mutex.get());
+}
+
+int GetDriverMapFileName(const wchar_t* printer, wchar_t* mapName, int capacity)
+{
+    if (printer == nullptr || printer[0] == L'\0' || mapName == nullptr || capacity <= 0) return 0;
+    wchar_t driver[kTextCapacity];
+    wchar_t keyPath[kTextCapacity];
+    if (!GetPrinterDriverName(printer, driver, kTextCapacity) || !JoinBounded(keyPath, kDriverKeyPrefix, driver))
+        return 0;
+    const WideString value = SetupDataView::GetValueByPrinter(printer, keyPath, L"MapFileName");
+    if (value.empty()) return 0;
+    return CopyBounded(mapName, static_cast<std::size_t>(capacity), value.c_str()) ? 1 : 0;
+}
+
+int GetMapFileName(const wchar_t* key, wchar_t* mapName)
+{
+    if (mapName == nullptr) return 0;
+    if (!GetDriverMapFileName(key, mapName, static_cast<int>(kTextCapacity)) &&
+        !CopyBounded(mapName, kTextCapacity, kDefaultMapName))
+        return 0;
+    return static_cast<int>(BoundedLength(mapName, kTextCapacity));
+}
+
+HANDLE CreateMapFile(const wchar_t* mapName)
+{
+    UniqueKernelHandle mapping(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                                  static_cast<DWORD>(instance_table::kTableSize), mapName));
+    if (!mapping) return nullptr;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) return mapping.release();
+    // A new table without its end marker would read as 500 free records: not a table to hand out.
+    MappingView view(mapping.get());
+    if (!instance_table::InitTable(view)) return nullptr;
+    return mapping.release();
+}
+
+int CheckMapPrinter(HANDLE mapFile, const wchar_t* key, int selector, DWORD value, HWND* otherWindow)
+{
+    WriteLog(L"enter : CheckMapPrinter");
+    if (otherWindow != nullptr) *otherWindow = nullptr;
+    MappingView view(mapFile);
+    const instance_table::CheckResult result = instance_table::FindOrClaim(view, key, selector, value, kRules);
+    switch (result.outcome) {
+    case CheckOutcome::StoredInEmptySlot:
+        WriteLog(L"exit : CheckMapPrinter(0)[1]");
+        return 0;
+    case CheckOutcome::StoredOverStale:
+        WriteLog(L"exit : CheckMapPrinter(0)[2]");
+        return 0;
+    case CheckOutcome::Claimed:
+        WriteLog(L"exit : CheckMapPrinter(0)[3]");
+        return 0;
+    case CheckOutcome::HeldByLiveWindow:
+        if (otherWindow != nullptr) *otherWindow = SlotToWindow(result.otherWindow);
+        WriteLog(L"exit : CheckMapPrinter(1)");
+        return 1;
+    case CheckOutcome::FoundWithoutSlot:
+        WriteLog(L"exit : CheckMapPrinter(1)");
+        return 1;
+    case CheckOutcome::Failed:
+        break;
+    }
+    return 2;
+}
+
+int MultiExecuteCheck(const wchar_t* printer, const wchar_t* port, int selector, DWORD value, HWND* otherWindow,
+                      HANDLE* mapFile)
+{
+    WriteLog(L"enter : MultiExecuteCheck");
+    if (otherWindow == nullptr || mapFile == nullptr) return 2;
+    *otherWindow = nullptr;
+    *mapFile = nullptr;
+    const wchar_t* key = instance_table::ChooseKey(printer, port);
+    wchar_t mapName[kTextCapacity];
+    if (GetMapFileName(key, mapName) == 0) return 2;
+    UniqueKernelHandle mapping(CreateMapFile(mapName));
+    // Without a map no other instance can be found: this one goes on alone.
+    const int result = mapping ? CheckMapPrinter(mapping.get(), key, selector, value, otherWindow) : 0;
+    *mapFile = mapping.release();
+    WriteLog(L"exit  : MultiExecuteCheck");
+    return result;
+}
+
+int SethWindow(const wchar_t* printer, const wchar_t* port, HWND window, int selector)
+{
+    wchar_t mapName[kTextCapacity];
+    if (GetMapFileName(instance_table::ChooseKey(printer, port), mapName) == 0) return -1;
+    return SethWindowSub(printer, port, window, selector, mapName);
+}
+
+int SethWindowSub(const wchar_t* printer, const wchar_t* port, HWND window, int selector, const wchar_t* mapName)
+{
+    WriteLog(L"enter : SethWindowSub");
+    WriteLogStr(L"MapName", mapName);
+    WriteLogStr(L"PrnName", printer);
+    WriteLogStr(L"PortName", port);
+    WriteLogNum(L"hWnd", static_cast<int>(WindowToSlot(window)));
+    WriteLogNum(L"AppSel", selector);
+    UniqueKernelHandle mapping(OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, mapName));
+    if (!mapping) return -1;
+    MappingView view(mapping.get());
+    const int result = instance_table::StoreWindow(view, instance_table::ChooseKey(printer, port), selector,
+                                                   WindowToSlot(window), kRules);
+    if (result == 1) WriteLog(L"exit : SethWindowSub");
+    return result;
+}
+
+void ClearMapPrinter(HANDLE mapFile, const wchar_t* printer, const wchar_t* port, int selector)
+{
+    if (mapFile == nullptr) return;
+    InstanceMapLock lock;
+    MappingView view(mapFile);
+    instance_table::Release(view, instance_table::ChooseKey(printer, port), selector, kRules);
+}

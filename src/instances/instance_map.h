@@ -1,5 +1,53 @@
 #pragma once
 // The named shared-memory table through which the tray processes of all printers find one another.
+// Each printer has one record with a window slot per application selector; this program uses selector 3.
 #include <windows.h>
 
+#include <cstdint>
+
+#include "base/unique_handle.h"
+#include "instances/instance_table.h"
+
+inline constexpr int kTraySelector = 3;
+inline constexpr DWORD kSlotPlaceholder = instance_table::kPlaceholder;
+
+// 1 when the printer's driver names a map of its own (setup-data value "MapFileName") and it fits.
+int GetDriverMapFileName(const wchar_t* printer, wchar_t* mapName, int capacity);
+// Fills a 260-character buffer with the driver's map name or the default; its length, 0 on failure.
+int GetMapFileName(const wchar_t* key, wchar_t* mapName);
+// Creates or opens the named map; a new one gets its end marker. Null on failure.
+HANDLE CreateMapFile(const wchar_t* mapName);
+
+// 0 the slot was taken for `value`, 1 a live window (otherWindow) or a selector without slot holds the
+// printer, 2 failure. Never closes the handle given.
+int CheckMapPrinter(HANDLE mapFile, const wchar_t* key, int selector, DWORD value, HWND* otherWindow);
+// Opens or creates the map for the printer and checks it; the handle (or null) goes to *mapFile.
+int MultiExecuteCheck(const wchar_t* printer, const wchar_t* port, int selector, DWORD value, HWND* otherWindow,
+                      HANDLE* mapFile);
+// Stores the window in the printer's record: 0 stored, -2 not found, 1 table without end, -1 no map.
+int SethWindow(const wchar_t* printer, const wchar_t* port, HWND window, int selector);
+int SethWindowSub(const wchar_t* printer, const wchar_t* port, HWND window, int selector, const wchar_t* mapName);
+// Releases the selector's slot of the printer's record; frees the record when no other slot is held.
 void ClearMapPrinter(HANDLE mapFile, const wchar_t* printer, const wchar_t* port, int selector);
+
+// How a slot holds a window: its 32-bit value, the same for 32-bit and 64-bit programs.
+std::uint32_t WindowToSlot(HWND window);
+HWND SlotToWindow(std::uint32_t slot);
+
+// The system's answers to the table: keys compare without regard to case for the user's locale.
+bool MapKeysEqual(const wchar_t* a, const wchar_t* b);
+bool MapWindowIsLive(std::uint32_t slot);
+
+// Keeps the tray processes from changing the table at the same moment: the layout has no lock of its own.
+// A lock that cannot be had within a few seconds is done without rather than blocking start-up.
+class InstanceMapLock {
+public:
+    InstanceMapLock();
+    ~InstanceMapLock();
+    InstanceMapLock(const InstanceMapLock&) = delete;
+    InstanceMapLock& operator=(const InstanceMapLock&) = delete;
+
+private:
+    UniqueKernelHandle m_mutex;
+    bool m_owned = false;
+};

@@ -209,6 +209,23 @@ int CountLogLines(DWORD processId, const std::string& text)
     return n;
 }
 
+bool WaitForLogLine(DWORD processId, const std::string& text, DWORD timeoutMs)
+{
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (CountLogLines(processId, text) > 0) return true;
+        if (GetTickCount64() >= deadline) return false;
+        Sleep(20);
+    }
+}
+
+HWND StartRunningInstance(Process& program, const std::wstring& arguments)
+{
+    if (!program.Start(ProgramPath(), arguments)) return nullptr;
+    if (!WaitForLogLine(program.Id(), "MainFrame.StartUp() : Result : 1", 10000)) return nullptr;
+    return FindFrameWindow(program.Id());
+}
+
 std::wstring TestDriverName()
 {
     return L"QS Bench Driver";
@@ -238,6 +255,12 @@ bool WriteBytes(const std::wstring& path, const std::string& bytes)
 
 namespace {
 
+// Model data of the bench drivers: model "1234" with its icon enabled, the kit's libraries, English texts.
+const char kBenchModelData[] =
+    "[1234]\r\nTrayIconSelected=0\r\nTrayIconEnable=1\r\nTrayIconEndTime=0\r\n"
+    "PrnDll=Q_SPRN.DLL\r\nBmpDll=Q_SBMP.DLL\r\n"
+    "[Language]\r\nENU=9,1\r\nARA=1,1\r\n[ENU]\r\nResDll=Q_SRESENU.DLL\r\n[ARA]\r\nResDll=Q_SRESARA.DLL\r\n";
+
 std::string Ascii(const std::wstring& text)
 {
     std::string out;
@@ -258,10 +281,18 @@ bool InstallBenchDriver(const BenchDriver& driver)
     std::string setup = "[Install]\r\nREGPATH=1,\"HKEY_LOCAL_MACHINE\\Software\\KOLBA\\ORVA\\Driver\\" +
                         Ascii(driver.name) + "\"\r\n";
     if (!driver.modelId.empty()) setup += "REGENTER=1,\"ModelID\",\"" + Ascii(driver.modelId) + "\"\r\n";
-    setup += driver.extraSetup.empty() ? std::string("REGENTER=1,\"InstallPath\",DRIVERDIR\r\n") : driver.extraSetup;
-    if (!WriteBytes(dir + L"\\" + base + L".DAT", data) || !WriteBytes(dir + L"\\" + base + L".INF", setup))
+    setup += driver.extraSetup.empty()
+                 ? std::string("REGENTER=1,\"InstallPath\",DRIVERDIR\r\n"
+                               "REGENTER=1,\"Profile\",DRIVERDIR+\"\\QSMODEL.INI\"\r\n"
+                               "REGENTER=1,\"SMRT_VENDRA\",DRIVERDIR+\"\\Q_SINKORD.DLL\"\r\n")
+                 : driver.extraSetup;
+    if (!WriteBytes(dir + L"\\" + base + L".DAT", data) || !WriteBytes(dir + L"\\" + base + L".INF", setup) ||
+        !WriteBytes(dir + L"\\QSMODEL.INI", kBenchModelData))
         return false;
-    if (!CopyFileW(KitPath(L"Q_DAUDF1.DLL").c_str(), (dir + L"\\Q_DAUDF1.DLL").c_str(), FALSE)) return false;
+    // The suite's libraries sit in the installation folder, which for bench drivers is the driver folder.
+    for (const wchar_t* file : {L"Q_DAUDF1.DLL", L"Q_SPRN.DLL", L"Q_SBMP.DLL", L"Q_SRESENU.DLL", L"Q_SRESARA.DLL",
+                                L"Q_SINKORD.DLL"})
+        if (!CopyFileW(KitPath(file).c_str(), (dir + L"\\" + file).c_str(), FALSE)) return false;
 
     std::wstring name = driver.name;
     std::wstring driverPath = base + L".DLL";
@@ -361,6 +392,44 @@ std::wstring WriteParamFile(const std::wstring& fileName, const std::wstring& te
 bool FileExistsAt(const std::wstring& path)
 {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+int CountScreenPixels(const RECT& area, COLORREF color, int tolerance)
+{
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    if (width <= 0 || height <= 0) return 0;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    UniqueGdiObject bitmap(CreateCompatibleBitmap(screen, width, height));
+    HGDIOBJ old = SelectObject(memory, bitmap.get());
+    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    SelectObject(memory, old);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<DWORD> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    GetDIBits(memory, static_cast<HBITMAP>(bitmap.get()), 0, static_cast<UINT>(height), pixels.data(), &info,
+              DIB_RGB_COLORS);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    const auto within = [tolerance](int a, int b) { return a - b <= tolerance && b - a <= tolerance; };
+    int count = 0;
+    for (DWORD p : pixels) {
+        const int r = static_cast<int>((p >> 16) & 0xFF), g = static_cast<int>((p >> 8) & 0xFF),
+                  b = static_cast<int>(p & 0xFF);
+        if (within(r, GetRValue(color)) && within(g, GetGValue(color)) && within(b, GetBValue(color))) ++count;
+    }
+    return count;
+}
+
+RECT NotificationArea()
+{
+    return RECT{824, 738, 1024, 768};
 }
 
 }  // namespace bench

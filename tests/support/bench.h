@@ -59,6 +59,10 @@ std::vector<std::string> LogTextsOf(DWORD processId);
 // Value of the first "name : value" line of the process, or nothing.
 bool FindLogValue(DWORD processId, const std::string& name, std::string* value);
 int CountLogLines(DWORD processId, const std::string& text);
+// Polls the log until the process has written the line; false at the deadline.
+bool WaitForLogLine(DWORD processId, const std::string& text, DWORD timeoutMs);
+// Starts the program and waits until its start-up has finished with the icon in place (result 1).
+HWND StartRunningInstance(Process& program, const std::wstring& arguments);
 
 // Spooler: drivers of our own in the prefix's driver directory, each with a data file that names its
 // setup-data file and helper library (the kit's), and printers that use them.
@@ -91,6 +95,12 @@ std::wstring TempFolder();
 // Writes a parameter file (UTF-16LE text plus a zero character) and returns its full path.
 std::wstring WriteParamFile(const std::wstring& fileName, const std::wstring& text);
 bool FileExistsAt(const std::wstring& path);
+
+// Pixels of the screen (the virtual desktop all test processes share) within area whose colour is within
+// tolerance of color in each channel.
+int CountScreenPixels(const RECT& area, COLORREF color, int tolerance);
+// The notification area of the virtual desktop's taskbar (bottom right of the 1024 x 768 screen).
+RECT NotificationArea();
 
 std::string Narrow(const std::wstring& text);  // Latin-1 view, as the log writes it
 

@@ -1,0 +1,273 @@
+#include "config/printer_records.h"
+
+#include <windows.h>
+#include <winspool.h>
+
+#include <cwchar>
+#include <utility>
+
+#include "base/bounded_text.h"
+#include "base/unique_handle.h"
+#include "config/profile.h"
+
+namespace {
+
+constexpr DWORD kSettingNew = 0;
+constexpr DWORD kSettingRemoving = 255;
+constexpr DWORD kTimerDefault = 10;
+constexpr int kHighestRecordNumber = 2147483646;
+constexpr LONG kTreeFailed = -1;
+
+// "Name" is read up to 520 bytes; the spare character keeps even a full, unterminated value terminated.
+constexpr DWORD kNameBytes = kTextCapacity * sizeof(wchar_t);
+using NameBuffer = wchar_t[kTextCapacity + 1];
+
+// C calling convention: the caller removes the seven arguments.
+using PrSetRegDefaultValueFn = int(__cdecl*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*,
+                                             DWORD_PTR, DWORD_PTR, DWORD_PTR);
+
+const wchar_t* TextOrEmpty(const wchar_t* text)
+{
+    return text != nullptr ? text : L"";
+}
+
+bool IsEmpty(const wchar_t* text)
+{
+    return text == nullptr || text[0] == L'\0';
+}
+
+const wchar_t* TargetOf(int byPort)
+{
+    return byPort != 0 ? kRecordsByPortKey : kRecordsByPrinterKey;
+}
+
+bool JoinKeyPath(wchar_t* out, std::size_t capacity, const wchar_t* parent, const wchar_t* subKey)
+{
+    return FormatBounded(out, capacity, L"%ls\\%ls", parent, subKey);
+}
+
+// RegOpenKeyExW(HKEY_CURRENT_USER, "") gives the hive root itself, which no caller here may write or delete.
+LONG OpenUserKey(const wchar_t* path, REGSAM access, UniqueRegKey& key)
+{
+    if (IsEmpty(path)) return ERROR_INVALID_PARAMETER;
+    return RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, access, key.put());
+}
+
+LONG CreateUserKey(const wchar_t* path, UniqueRegKey& key, DWORD* disposition)
+{
+    wchar_t noClass[] = L"";
+    return RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, noClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                           key.put(), disposition);
+}
+
+LONG SetDword(HKEY key, const wchar_t* name, DWORD value)
+{
+    return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+}
+
+// False when there is no subkey at index, or it has an empty name: either ends a walk.
+bool EnumSubKey(HKEY key, DWORD index, wchar_t (&name)[kTextCapacity])
+{
+    DWORD length = kTextCapacity;
+    return RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+           name[0] != L'\0';
+}
+
+// Hands each subkey of target that opens with access to visit(subKeyName, record), by rising index, until
+// visit returns true. The index advances also when visit deleted the subkey.
+template <typename Visit>
+void ForEachRecord(HKEY target, REGSAM access, Visit visit)
+{
+    wchar_t subKey[kTextCapacity];
+    for (DWORD index = 0; EnumSubKey(target, index, subKey); ++index) {
+        UniqueRegKey record;
+        if (RegOpenKeyExW(target, subKey, 0, access, record.put()) != ERROR_SUCCESS) continue;
+        if (visit(static_cast<const wchar_t*>(subKey), std::move(record))) return;
+    }
+}
+
+bool ReadRecordName(HKEY record, NameBuffer& name)
+{
+    std::wmemset(name, L'\0', kTextCapacity + 1);
+    DWORD size = kNameBytes;
+    if (RegQueryValueExW(record, L"Name", nullptr, nullptr, reinterpret_cast<BYTE*>(name), &size) == ERROR_SUCCESS)
+        return true;
+    name[0] = L'\0';
+    return false;
+}
+
+bool HasName(HKEY record, NameBuffer& name)
+{
+    return ReadRecordName(record, name) && name[0] != L'\0';
+}
+
+// Such a record can never be found again, so nothing would use it.
+bool HasNoName(HKEY record)
+{
+    NameBuffer name;
+    return !HasName(record, name);
+}
+
+bool IsStalePrinterRecord(HKEY record)
+{
+    NameBuffer name;
+    if (!HasName(record, name)) return true;
+    UniquePrinter printer;
+    if (!OpenPrinterForUse(name, printer.put(), nullptr)) return true;
+    // The size is learnt without a buffer: some spoolers write past a too-small one.
+    DWORD needed = 0;
+    GetPrinterW(printer.get(), 2, nullptr, 0, &needed);
+    if (needed == 0) return false;
+    UniqueLocalMem block(LocalAlloc(LMEM_FIXED, needed));
+    if (!block || !GetPrinterW(printer.get(), 2, static_cast<BYTE*>(block.get()), needed, &needed)) return false;
+    const auto* info = static_cast<const PRINTER_INFO_2W*>(block.get());
+    return info->pDriverName == nullptr || info->pPrintProcessor == nullptr;
+}
+
+int PurgeTarget(const wchar_t* target, bool (*isStale)(HKEY), int (*remove)(const wchar_t*))
+{
+    UniqueRegKey targetKey;
+    if (OpenUserKey(target, KEY_ALL_ACCESS, targetKey) != ERROR_SUCCESS) return -1;
+    ForEachRecord(targetKey.get(), KEY_ALL_ACCESS, [&](const wchar_t* subKey, UniqueRegKey record) {
+        const bool stale = isStale(record.get());
+        record.reset();
+        wchar_t path[kTextCapacity];
+        if (stale && JoinKeyPath(path, kTextCapacity, target, subKey)) remove(path);
+        return false;
+    });
+    return 0;
+}
+
+// ERROR_SUCCESS only when the key itself is gone, so that the walk over index 0 of its parent cannot find the
+// same subkey forever.
+LONG DeleteTree(const wchar_t* path)
+{
+    UniqueRegKey key;
+    if (OpenUserKey(path, KEY_ALL_ACCESS, key) != ERROR_SUCCESS) return kTreeFailed;
+    wchar_t subKey[kTextCapacity];
+    while (EnumSubKey(key.get(), 0, subKey)) {
+        wchar_t subPath[kTextCapacity];
+        if (!JoinKeyPath(subPath, kTextCapacity, path, subKey) || DeleteTree(subPath) != ERROR_SUCCESS)
+            return kTreeFailed;
+    }
+    return RegDeleteKeyW(HKEY_CURRENT_USER, path);
+}
+
+int FillNewRecord(HKEY record, const wchar_t* name, const wchar_t* recordPath, wchar_t* path, std::size_t capacity)
+{
+    const wchar_t* text = TextOrEmpty(name);
+    const auto nameBytes = static_cast<DWORD>((std::wcslen(text) + 1) * sizeof(wchar_t));
+    if (RegSetValueExW(record, L"Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), nameBytes) != ERROR_SUCCESS)
+        return 2;
+    if (!CopyBounded(path, capacity, recordPath)) return 5;
+    SetDword(record, L"Setting", kSettingNew);
+    SetDword(record, L"Timer", kTimerDefault);
+    DWORD setting = kSettingRemoving;
+    DWORD size = sizeof setting;
+    const bool confirmed =
+        RegQueryValueExW(record, L"Setting", nullptr, nullptr, reinterpret_cast<BYTE*>(&setting), &size) ==
+            ERROR_SUCCESS &&
+        setting == kSettingNew;
+    return confirmed ? 0 : 1;
+}
+
+// Drive-letter or UNC paths only: the program keeps the current folder out of the library search.
+bool IsFullPath(const wchar_t* path)
+{
+    if (IsEmpty(path)) return false;
+    const wchar_t c = path[0];
+    const bool drive = ((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z')) && path[1] == L':' &&
+                       (path[2] == L'\\' || path[2] == L'/');
+    return drive || (path[0] == L'\\' && path[1] == L'\\');
+}
+
+int CallPrSetRegDefaultValue(const wchar_t* library, const wchar_t* printer, const wchar_t* driver,
+                             const wchar_t* port, const wchar_t* model)
+{
+    if (!IsFullPath(library)) return 4;
+    UniqueModule module(LoadLibraryW(library));
+    if (!module) return 4;
+    const FARPROC entry = GetProcAddress(module.get(), "PrSetRegDefaultValue");
+    if (entry == nullptr) return 5;
+    const auto setDefaults = reinterpret_cast<PrSetRegDefaultValueFn>(reinterpret_cast<void*>(entry));
+    return setDefaults(TextOrEmpty(printer), TextOrEmpty(driver), TextOrEmpty(port), TextOrEmpty(model), 0, 0, 0);
+}
+
+}  // namespace
+
+int FindPrinterRecord(const wchar_t* name, int byPort, wchar_t* path, std::size_t capacity)
+{
+    const wchar_t* target = TargetOf(byPort);
+    UniqueRegKey targetKey;
+    if (OpenUserKey(target, KEY_READ, targetKey) != ERROR_SUCCESS) return 4;
+    int result = 1;
+    ForEachRecord(targetKey.get(), KEY_READ, [&](const wchar_t* subKey, UniqueRegKey record) {
+        NameBuffer recordName;
+        if (!ReadRecordName(record.get(), recordName) || lstrcmpiW(recordName, TextOrEmpty(name)) != 0)
+            return false;
+        result = JoinKeyPath(path, capacity, target, subKey) ? 0 : 1;
+        return true;
+    });
+    return result;
+}
+
+int CreatePrinterRecord(const wchar_t* name, int byPort, wchar_t* path, std::size_t capacity)
+{
+    const wchar_t* target = TargetOf(byPort);
+    UniqueRegKey targetKey;
+    if (CreateUserKey(target, targetKey, nullptr) != ERROR_SUCCESS) return 4;
+    for (int number = 0; number <= kHighestRecordNumber; ++number) {
+        wchar_t recordPath[kTextCapacity];
+        if (!FormatBounded(recordPath, kTextCapacity, L"%ls\\P%016d", target, number)) return 6;
+        UniqueRegKey record;
+        DWORD disposition = 0;
+        if (CreateUserKey(recordPath, record, &disposition) != ERROR_SUCCESS) return 3;
+        if (disposition != REG_OPENED_EXISTING_KEY)
+            return FillNewRecord(record.get(), name, recordPath, path, capacity);
+    }
+    return 1;
+}
+
+int DeleteRegTree(const wchar_t* path)
+{
+    return DeleteTree(path) == kTreeFailed ? -1 : 0;
+}
+
+int RemovePrinterRecord(const wchar_t* path)
+{
+    {
+        UniqueRegKey record;
+        if (OpenUserKey(path, KEY_ALL_ACCESS, record) != ERROR_SUCCESS) return -1;
+        SetDword(record.get(), L"Setting", kSettingRemoving);
+    }
+    DeleteRegTree(path);
+    return 0;
+}
+
+int PurgePrinterRecords()
+{
+    if (PurgeTarget(kRecordsByPrinterKey, IsStalePrinterRecord, RemovePrinterRecord) != 0) return -1;
+    return PurgeTarget(kRecordsByPortKey, HasNoName, DeleteRegTree);
+}
+
+int CreatePrinterRecordWithDefaults(const wchar_t* printer, const wchar_t* port, const wchar_t* model, int byPort,
+                                    wchar_t* path, std::size_t capacity)
+{
+    PurgePrinterRecords();
+    if (CreatePrinterRecord(byPort != 0 ? port : printer, byPort, path, capacity) != 0) return 1;
+    wchar_t driver[kTextCapacity] = {};
+    if (!GetPrinterDriverName(TextOrEmpty(printer), driver, kTextCapacity)) driver[0] = L'\0';
+    wchar_t library[kTextCapacity] = {};
+    if (!GetPrnDllPath(library, kTextCapacity, driver, TextOrEmpty(model), TextOrEmpty(printer))) library[0] = L'\0';
+    return CallPrSetRegDefaultValue(library, printer, driver, port, model);
+}
+
+int FindOrCreatePrinterRecord(const wchar_t* printer, const wchar_t* port, const wchar_t* model, int& byPort,
+                              wchar_t* path, std::size_t capacity, int* created)
+{
+    byPort = IsEmpty(printer) && !IsEmpty(port) ? 1 : 0;
+    if (FindPrinterRecord(byPort != 0 ? port : printer, byPort, path, capacity) == 0) return 0;
+    const int result = CreatePrinterRecordWithDefaults(printer, port, model, byPort, path, capacity);
+    if (created != nullptr) *created = result == 0 ? 1 : 0;
+    return result;
+}

@@ -1,0 +1,364 @@
+// Several starts of the real program for one printer, observed through the log and through the shared
+// instance map, which the test opens, reads and writes as another program of the suite would.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/unique_handle.h"
+#include "support/bench.h"
+
+using namespace bench;
+
+namespace {
+
+constexpr const wchar_t* kPrinter = L"Bench Map P1";
+constexpr const wchar_t* kArgs = L"/P \"Bench Map P1\" /D \"QS Bench Driver\" /O \"USB041\" /M \"1234\"";
+constexpr const wchar_t* kMapDriver = L"QS Bench MapDriver";
+constexpr const wchar_t* kMapPrinter = L"Bench Map P2";
+
+// The layout every program of the suite relies on.
+constexpr std::size_t kRec = 1054;
+constexpr std::size_t kRecords = 500;
+constexpr std::size_t kSel0 = 1046;
+constexpr std::size_t kSel3 = 1050;
+
+std::uint32_t SlotOf(HWND window)
+{
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window));
+}
+
+// The default map, held open by the test so that its contents outlive the programs.
+class MapProbe {
+public:
+    // Opens the map, or creates it with its end marker in record 0 when no program holds it.
+    bool Hold()
+    {
+        m_map.reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kRec * kRecords,
+                                       L"OrvV5MapFile_Ink"));
+        if (!m_map) return false;
+        const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+        m_view.reset(MapViewOfFile(m_map.get(), FILE_MAP_ALL_ACCESS, 0, 0, kRec * kRecords));
+        if (!m_view) return false;
+        if (!existed) SetUnit(0, 0, 0x00FF);
+        return true;
+    }
+
+    std::uint16_t Unit(std::size_t index, std::size_t offset) const
+    {
+        const std::uint8_t* p = Bytes() + index * kRec + offset;
+        return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+    }
+    void SetUnit(std::size_t index, std::size_t offset, std::uint16_t v)
+    {
+        std::uint8_t* p = Bytes() + index * kRec + offset;
+        p[0] = static_cast<std::uint8_t>(v & 0xFF);
+        p[1] = static_cast<std::uint8_t>(v >> 8);
+    }
+    std::uint32_t Slot(std::size_t index, std::size_t offset) const
+    {
+        return static_cast<std::uint32_t>(Unit(index, offset)) |
+               static_cast<std::uint32_t>(Unit(index, offset + 2)) << 16;
+    }
+    void SetSlot(std::size_t index, std::size_t offset, std::uint32_t v)
+    {
+        SetUnit(index, offset, static_cast<std::uint16_t>(v & 0xFFFF));
+        SetUnit(index, offset + 2, static_cast<std::uint16_t>(v >> 16));
+    }
+    std::wstring Key(std::size_t index) const
+    {
+        std::wstring key;
+        for (std::size_t i = 0; i < 520 && Unit(index, 2 * i) != 0; ++i)
+            key.push_back(static_cast<wchar_t>(Unit(index, 2 * i)));
+        return key;
+    }
+
+    long EndMarker() const
+    {
+        for (std::size_t i = 0; i < kRecords; ++i)
+            if (Unit(i, 0) == 0x00FF) return static_cast<long>(i);
+        return -1;
+    }
+    // The record in use for the key, before the end marker; -1 when there is none.
+    long Find(const std::wstring& key) const
+    {
+        for (std::size_t i = 0; i < kRecords && Unit(i, 0) != 0x00FF; ++i)
+            if (Unit(i, 0) != 0 && Key(i) == key) return static_cast<long>(i);
+        return -1;
+    }
+    // Claims a record at the end, as another program would; -1 when the table is full.
+    long Add(const std::wstring& key, std::uint32_t sel0, std::uint32_t sel3)
+    {
+        const long end = EndMarker();
+        if (end < 0 || end + 1 >= static_cast<long>(kRecords)) return -1;
+        const auto index = static_cast<std::size_t>(end);
+        SetUnit(index + 1, 0, 0x00FF);
+        for (std::size_t i = 0; i <= key.size(); ++i)
+            SetUnit(index, 2 * i, i < key.size() ? static_cast<std::uint16_t>(key[i]) : 0);
+        SetUnit(index, 1040, 0);
+        SetSlot(index, 1042, 0);
+        SetSlot(index, kSel0, sel0);
+        SetSlot(index, kSel3, sel3);
+        return end;
+    }
+    std::vector<std::uint8_t> Snapshot() const { return {Bytes(), Bytes() + kRec * kRecords}; }
+    void Restore(const std::vector<std::uint8_t>& bytes) { std::memcpy(Bytes(), bytes.data(), bytes.size()); }
+
+private:
+    std::uint8_t* Bytes() const { return static_cast<std::uint8_t*>(m_view.get()); }
+
+    UniqueKernelHandle m_map;
+    UniqueMapView m_view;
+};
+
+bool WaitForLog(DWORD pid, const std::string& text, DWORD timeoutMs)
+{
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (CountLogLines(pid, text) > 0) return true;
+        if (GetTickCount64() >= deadline) return false;
+        Sleep(50);
+    }
+}
+
+// The lines follow one another in the process's log.
+::testing::AssertionResult HasRun(DWORD pid, const std::vector<std::string>& run)
+{
+    const std::vector<std::string> texts = LogTextsOf(pid);
+    if (std::search(texts.begin(), texts.end(), run.begin(), run.end()) != texts.end())
+        return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure() << "log of " << pid << ":";
+    for (const auto& t : texts) failure << "\n  " << t;
+    return failure;
+}
+
+// Starts an instance for the printer and waits until it has registered its window.
+HWND StartRegistered(Process& process, const std::wstring& arguments)
+{
+    if (!process.Start(ProgramPath(), arguments)) return nullptr;
+    if (!WaitForLog(process.Id(), "CMainFrame::DuplicationChk : end", 15000)) return nullptr;
+    return FindFrameWindow(process.Id());
+}
+
+bool CloseAndWait(Process& process, HWND frame)
+{
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    return process.Wait(10000).finished;
+}
+
+HWND MessageOnlyWindow()
+{
+    return CreateWindowExW(0, L"STATIC", L"other program", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+}
+
+class InstanceMapSystem : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(AddTestPrinter(kPrinter, L"USB041"));
+        ASSERT_TRUE(InstallBenchDriver({kMapDriver, L"QSMAPSYS", L"1234", L"",
+                                        "REGENTER=1,\"InstallPath\",DRIVERDIR\r\n"
+                                        "REGENTER=1,\"Profile\",DRIVERDIR+\"\\QSMODEL.INI\"\r\n"
+                                        "REGENTER=1,\"MapFileName\",\"QsBenchMap\"\r\n"}));
+        ASSERT_TRUE(AddTestPrinter(kMapPrinter, L"USB042", kMapDriver));
+    }
+    static void TearDownTestSuite()
+    {
+        DeleteTestPrinter(kPrinter);
+        DeleteTestPrinter(kMapPrinter);
+    }
+    void SetUp() override
+    {
+        EnableLog();
+        ResetLog();
+    }
+};
+
+}  // namespace
+
+TEST_F(InstanceMapSystem, SecondStartHandsOverRemoveModeClosesAndANewStartRegistersAgain)
+{
+    Process first;
+    const HWND frame = StartRegistered(first, kArgs);
+    ASSERT_NE(frame, nullptr);
+    const std::vector<std::string> registered = {
+        "CMainFrame::DuplicationChk : start", "enter : MultiExecuteCheck", "enter : MultiExecuteCheck",
+        "enter : CheckMapPrinter", "exit : CheckMapPrinter(0)[3]", "exit  : MultiExecuteCheck",
+        "exit : MultiExecuteCheck", "result : 0", "enter : SethWindow", "enter : SethWindowSub",
+        "MapName : OrvV5MapFile_Ink", "PrnName : Bench Map P1", "PortName : USB041",
+        "hWnd : " + std::to_string(static_cast<int>(SlotOf(frame))), "AppSel : 3", "exit : SethWindow : 0",
+        "CMainFrame::DuplicationChk : end"};
+    EXPECT_TRUE(HasRun(first.Id(), registered));
+
+    MapProbe map;
+    ASSERT_TRUE(map.Hold());
+    const long index = map.Find(kPrinter);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(map.Slot(static_cast<std::size_t>(index), kSel3), SlotOf(frame));
+
+    // A second start hands over to the running instance and ends.
+    const RunResult second = RunProgram(kArgs, 20000);
+    ASSERT_TRUE(second.finished);
+    const std::vector<std::string> handedOver = {
+        "CMainFrame::DuplicationChk : start", "enter : MultiExecuteCheck", "enter : MultiExecuteCheck",
+        "enter : CheckMapPrinter", "exit : CheckMapPrinter(1)", "exit  : MultiExecuteCheck",
+        "exit : MultiExecuteCheck", "result : 1", "CMainFrame::DuplicationChk : end2",
+        "MainFrame.StartUp() : Result : 0"};
+    EXPECT_TRUE(HasRun(second.processId, handedOver));
+    EXPECT_EQ(CountLogLines(second.processId, "Post WM_CLOSE"), 0);
+    EXPECT_EQ(CountLogLines(second.processId, "enter : SethWindow"), 0);
+    EXPECT_TRUE(first.Running());
+    EXPECT_TRUE(IsWindow(frame));
+    EXPECT_EQ(map.Slot(static_cast<std::size_t>(index), kSel3), SlotOf(frame));
+
+    // A start in remove mode closes the running instance and ends too.
+    const RunResult remover = RunProgram(std::wstring(kArgs) + L" /R", 20000);
+    ASSERT_TRUE(remover.finished);
+    EXPECT_TRUE(HasRun(remover.processId, {"exit : CheckMapPrinter(1)", "exit  : MultiExecuteCheck",
+                                           "exit : MultiExecuteCheck", "result : 1", "Post WM_CLOSE",
+                                           "CMainFrame::DuplicationChk : end2"}));
+    ASSERT_TRUE(first.Wait(10000).finished);
+    EXPECT_TRUE(HasRun(first.Id(), {"WM_CLOSE", "WM_DESTROY"}));
+    EXPECT_EQ(map.Unit(static_cast<std::size_t>(index), 0), 0u);  // released: the record is free
+    EXPECT_EQ(map.Slot(static_cast<std::size_t>(index), kSel3), 0u);
+
+    // Nothing holds the printer any more: a new start registers again, in the released record.
+    Process again;
+    const HWND frame2 = StartRegistered(again, kArgs);
+    ASSERT_NE(frame2, nullptr);
+    EXPECT_EQ(CountLogLines(again.Id(), "exit : CheckMapPrinter(0)[3]"), 1);
+    EXPECT_EQ(map.Find(kPrinter), index);
+    EXPECT_EQ(map.Slot(static_cast<std::size_t>(index), kSel3), SlotOf(frame2));
+    ASSERT_TRUE(CloseAndWait(again, frame2));
+    EXPECT_EQ(map.Find(kPrinter), -1);
+}
+
+TEST_F(InstanceMapSystem, RemoveModeAloneClaimsAndReleasesItsRecord)
+{
+    MapProbe map;
+    ASSERT_TRUE(map.Hold());
+    const long end = map.EndMarker();
+    ASSERT_GE(end, 0);
+    ASSERT_EQ(map.Find(kPrinter), -1);
+
+    const RunResult result = RunProgram(std::wstring(kArgs) + L" /R", 20000);
+    ASSERT_TRUE(result.finished);
+    EXPECT_TRUE(HasRun(result.processId, {"exit : CheckMapPrinter(0)[3]", "exit  : MultiExecuteCheck",
+                                          "exit : MultiExecuteCheck", "result : 0", "enter : SethWindow"}));
+    EXPECT_TRUE(HasRun(result.processId, {"exit : SethWindow : 0", "CMainFrame::DuplicationChk : end",
+                                          "MainFrame.StartUp() : Result : 0"}));
+    // Claimed at the end, then freed: the table grew by one free record.
+    EXPECT_EQ(map.Unit(static_cast<std::size_t>(end), 0), 0u);
+    EXPECT_EQ(map.EndMarker(), end + 1);
+    EXPECT_EQ(map.Find(kPrinter), -1);
+}
+
+TEST_F(InstanceMapSystem, StaleSlotIsTakenOverAndAnotherProgramsSlotKeepsTheRecord)
+{
+    MapProbe map;
+    ASSERT_TRUE(map.Hold());
+    // What an instance that ended without releasing leaves behind: a window that no longer exists.
+    const HWND dead = MessageOnlyWindow();
+    ASSERT_NE(dead, nullptr);
+    const std::uint32_t deadSlot = SlotOf(dead);
+    DestroyWindow(dead);
+    const HWND otherProgram = MessageOnlyWindow();
+    ASSERT_NE(otherProgram, nullptr);
+    const long index = map.Add(kPrinter, SlotOf(otherProgram), deadSlot);
+    ASSERT_GE(index, 0);
+    const auto at = static_cast<std::size_t>(index);
+
+    Process first;
+    const HWND frame = StartRegistered(first, kArgs);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(CountLogLines(first.Id(), "exit : CheckMapPrinter(0)[2]"), 1);
+    EXPECT_EQ(map.Slot(at, kSel3), SlotOf(frame));
+    ASSERT_TRUE(CloseAndWait(first, frame));
+    EXPECT_EQ(map.Key(at), kPrinter);  // selector 0 still holds the record
+    EXPECT_EQ(map.Slot(at, kSel3), 0u);
+    EXPECT_EQ(map.Slot(at, kSel0), SlotOf(otherProgram));
+
+    // The record exists with this program's slot empty: the slot is taken.
+    Process next;
+    const HWND frame2 = StartRegistered(next, kArgs);
+    ASSERT_NE(frame2, nullptr);
+    EXPECT_EQ(CountLogLines(next.Id(), "exit : CheckMapPrinter(0)[1]"), 1);
+    EXPECT_EQ(map.Slot(at, kSel3), SlotOf(frame2));
+    ASSERT_TRUE(CloseAndWait(next, frame2));
+    EXPECT_EQ(map.Key(at), kPrinter);
+
+    map.SetUnit(at, 0, 0);  // the other program lets go
+    DestroyWindow(otherProgram);
+}
+
+TEST_F(InstanceMapSystem, FullTableShowsTheMessageBoxAndEnds)
+{
+    MapProbe map;
+    ASSERT_TRUE(map.Hold());
+    const std::vector<std::uint8_t> saved = map.Snapshot();
+    for (long added = 0; added >= 0;) added = map.Add(L"Other " + std::to_wstring(map.EndMarker()), 0, 0);
+    ASSERT_EQ(map.EndMarker(), 499);
+    const std::vector<std::uint8_t> full = map.Snapshot();
+
+    Process program;
+    ASSERT_TRUE(program.Start(ProgramPath(), kArgs));
+    HWND box = nullptr;
+    const ULONGLONG deadline = GetTickCount64() + 15000;
+    while (box == nullptr && GetTickCount64() < deadline) {
+        HWND candidate = FindWindowW(L"#32770", L"KOLBA Lumetra 3");
+        DWORD pid = 0;
+        if (candidate != nullptr) GetWindowThreadProcessId(candidate, &pid);
+        if (pid == program.Id()) box = candidate;
+        if (box == nullptr) Sleep(50);
+    }
+    ASSERT_NE(box, nullptr);
+    wchar_t text[128] = {};
+    GetWindowTextW(GetDlgItem(box, 0xFFFF), text, 128);
+    EXPECT_STREQ(text, L"Insufficient memory.");
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(program.Wait(10000).finished);
+
+    EXPECT_TRUE(HasRun(program.Id(), {"enter : CheckMapPrinter", "exit  : MultiExecuteCheck",
+                                      "exit : MultiExecuteCheck", "result : 2", "CMainFrame::DuplicationChk : end2",
+                                      "MainFrame.StartUp() : Result : 0"}));
+    EXPECT_TRUE(map.Snapshot() == full);  // nothing was claimed
+    map.Restore(saved);
+}
+
+TEST_F(InstanceMapSystem, SimultaneousStartsLeaveOneInstance)
+{
+    Process a;
+    Process b;
+    ASSERT_TRUE(a.Start(ProgramPath(), kArgs));
+    ASSERT_TRUE(b.Start(ProgramPath(), kArgs));
+    const ULONGLONG deadline = GetTickCount64() + 20000;
+    while (a.Running() && b.Running() && GetTickCount64() < deadline) Sleep(50);
+    const bool aRuns = a.Running();
+    ASSERT_NE(aRuns, b.Running());
+    Process& survivor = aRuns ? a : b;
+    Process& ended = aRuns ? b : a;
+    EXPECT_EQ(CountLogLines(ended.Id(), "CMainFrame::DuplicationChk : end2"), 1);
+    ASSERT_TRUE(WaitForLog(survivor.Id(), "CMainFrame::DuplicationChk : end", 10000));
+    const HWND frame = FindFrameWindow(survivor.Id());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(CloseAndWait(survivor, frame));
+}
+
+TEST_F(InstanceMapSystem, DriverNamedMapIsUsedForItsPrinters)
+{
+    MapProbe defaultMap;
+    ASSERT_TRUE(defaultMap.Hold());
+    Process program;
+    const HWND frame =
+        StartRegistered(program, L"/P \"Bench Map P2\" /D \"QS Bench MapDriver\" /O \"USB042\" /M \"1234\"");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(CountLogLines(program.Id(), "MapName : QsBenchMap"), 1);
+    EXPECT_EQ(CountLogLines(program.Id(), "exit : SethWindow : 0"), 1);
+    UniqueKernelHandle own(OpenFileMappingW(FILE_MAP_READ, FALSE, L"QsBenchMap"));
+    EXPECT_TRUE(own);
+    EXPECT_EQ(defaultMap.Find(kMapPrinter), -1);
+    ASSERT_TRUE(CloseAndWait(program, frame));
+}

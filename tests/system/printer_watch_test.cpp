@@ -1,0 +1,97 @@
+// The printer-removal watch: a running instance whose printer is deleted, or whose monitoring is switched
+// off, ends; for a deleted printer its start-up traces and record go, and the ink-ordering library hears of it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "config/printer_records.h"
+#include "support/bench.h"
+
+using namespace bench;
+
+namespace {
+
+constexpr const wchar_t* kPrinter = L"Bench Watched";
+
+std::string ReadCalls(const std::wstring& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class PrinterWatch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnableLog();
+        ResetLog();
+        m_calls = TempFolder() + L"qs_watch_calls.txt";
+        DeleteFileW(m_calls.c_str());
+        SetEnvironmentVariableW(L"QS_KIT_CALLS", m_calls.c_str());  // inherited by the program
+        DeleteRegTree(kRecordsByPrinterKey);
+        ASSERT_TRUE(AddTestPrinter(kPrinter, L"USB013"));
+        m_paramFile = WriteParamFile(L"Q_Swatch.tmp", L"/P \"Bench Watched\" /EF \"HKCU\"");
+        ASSERT_TRUE(SetRunValue(kPrinter, L"\"" + ProgramPath() + L"\" /FU \"" + m_paramFile + L"\" /EF \"HKCU\""));
+    }
+    void TearDown() override
+    {
+        SetEnvironmentVariableW(L"QS_KIT_CALLS", nullptr);
+        DeleteTestPrinter(kPrinter);
+        DeleteRunValue(kPrinter);
+        DeleteFileW(m_paramFile.c_str());
+        DeleteFileW(m_calls.c_str());
+        DeleteRegTree(kRecordsByPrinterKey);
+    }
+
+    // Starts the instance from its start-up registration and waits until it runs.
+    HWND StartInstance(Process& program)
+    {
+        return StartRunningInstance(program, L"/FU \"" + m_paramFile + L"\" /EF \"HKCU\"");
+    }
+
+    static bool RecordExists()
+    {
+        wchar_t path[260];
+        return FindPrinterRecord(kPrinter, 0, path, 260) == 0;
+    }
+
+    std::wstring m_calls;
+    std::wstring m_paramFile;
+};
+
+}  // namespace
+
+TEST_F(PrinterWatch, DeletedPrinterEndsTheInstanceAndRemovesItsTraces)
+{
+    Process program;
+    ASSERT_NE(StartInstance(program), nullptr);
+    ASSERT_TRUE(RecordExists());
+    DeleteTestPrinter(kPrinter);
+
+    const RunResult result = program.Wait(8000);  // the monitoring check runs every 3 s
+    ASSERT_TRUE(result.finished);
+    EXPECT_FALSE(RunValueExists(kPrinter));
+    EXPECT_FALSE(FileExistsAt(m_paramFile));
+    EXPECT_FALSE(RecordExists());
+    EXPECT_NE(ReadCalls(m_calls).find("FY07VendraCloseExW\tBench Watched"), std::string::npos);
+    const DWORD pid = program.Id();
+    EXPECT_EQ(CountLogLines(pid, "CMainFrame::OnTimer : Mask check"), 1);
+    EXPECT_EQ(CountLogLines(pid, "Post WM_CLOSE(1)"), 1);
+    EXPECT_GE(CountLogLines(pid, "Delete Reg HKCU\\run"), 1);
+}
+
+TEST_F(PrinterWatch, MonitoringSwitchedOffEndsTheInstanceAndKeepsItsTraces)
+{
+    Process program;
+    ASSERT_NE(StartInstance(program), nullptr);
+    ASSERT_TRUE(SetPrinterDword(kPrinter, L"ORVSetting", 1));
+
+    const RunResult result = program.Wait(8000);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(CountLogLines(program.Id(), "Post WM_CLOSE(1)"), 1);
+    EXPECT_TRUE(RunValueExists(kPrinter));
+    EXPECT_TRUE(FileExistsAt(m_paramFile));
+    EXPECT_TRUE(RecordExists());
+    EXPECT_EQ(ReadCalls(m_calls).find("FY07VendraCloseExW"), std::string::npos);
+}

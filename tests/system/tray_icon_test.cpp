@@ -1,0 +1,110 @@
+// Start-up as the user sees it: the icon in the notification area, its image, and the switches that
+// withdraw it.
+#include <gtest/gtest.h>
+
+#include "config/printer_records.h"
+#include "support/bench.h"
+
+using namespace bench;
+
+namespace {
+
+// The status marks of the kit's three tray images.
+constexpr COLORREF kMarks[3] = {RGB(0, 170, 0), RGB(235, 190, 0), RGB(215, 0, 0)};
+constexpr const wchar_t* kPrinter = L"Bench Icon";
+
+int VisibleMarkNow()
+{
+    for (int i = 0; i < 3; ++i)
+        if (CountScreenPixels(NotificationArea(), kMarks[i], 12) >= 6) return i;
+    return -1;
+}
+
+// The mark shown once the taskbar has caught up with the expected one (or what it shows after 3 s).
+int VisibleMark(int expected)
+{
+    int seen = VisibleMarkNow();
+    for (int attempt = 0; attempt < 60 && seen != expected; ++attempt) {
+        Sleep(50);
+        seen = VisibleMarkNow();
+    }
+    return seen;
+}
+
+bool SetRecordValue(const wchar_t* name, DWORD value)
+{
+    wchar_t path[260] = {};
+    if (FindPrinterRecord(kPrinter, 0, path, 260) != 0) return false;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return false;
+    const bool ok = RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
+                    ERROR_SUCCESS;
+    RegCloseKey(key);
+    return ok;
+}
+
+class TrayIcon : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnableLog();
+        ResetLog();
+        DeleteRegTree(kRecordsByPrinterKey);
+        ASSERT_TRUE(AddTestPrinter(kPrinter, L"USB012"));
+    }
+    void TearDown() override
+    {
+        DeleteTestPrinter(kPrinter);
+        DeleteRegTree(kRecordsByPrinterKey);
+    }
+};
+
+}  // namespace
+
+TEST_F(TrayIcon, ShowsTheSelectedImageAndFollowsReloadRequests)
+{
+    {
+        // The first start creates the printer's record with the printer library's defaults (image 0).
+        Process first;
+        ASSERT_TRUE(first.Start(ProgramPath(), L"/P \"Bench Icon\""));
+        HWND frame = WaitForFrameWindow(first.Id(), 10000);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(VisibleMark(0), 0);
+        PostMessageW(frame, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(first.Wait(10000).finished);
+    }
+    EXPECT_EQ(VisibleMark(-1), -1);  // the icon went with its process
+
+    ASSERT_TRUE(SetRecordValue(L"TrayIconSelected", 1));
+    Process second;
+    ASSERT_TRUE(second.Start(ProgramPath(), L"/P \"Bench Icon\""));
+    HWND frame = WaitForFrameWindow(second.Id(), 10000);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(VisibleMark(1), 1);
+    ASSERT_TRUE(SetRecordValue(L"TrayIconSelected", 2));
+    PostMessageW(frame, WM_USER + 200, 0, 0);
+    EXPECT_EQ(VisibleMark(2), 2);
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(second.Wait(10000).finished);
+}
+
+TEST_F(TrayIcon, DisabledIconIsWithdrawnForGood)
+{
+    ASSERT_TRUE(SetRunValue(kPrinter, L"x.exe /P \"Bench Icon\""));
+    {
+        Process first;
+        ASSERT_TRUE(first.Start(ProgramPath(), L"/P \"Bench Icon\""));
+        HWND frame = WaitForFrameWindow(first.Id(), 10000);
+        ASSERT_NE(frame, nullptr);
+        PostMessageW(frame, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(first.Wait(10000).finished);
+    }
+    ASSERT_TRUE(SetRecordValue(L"TrayIconEnable", 0));
+    const RunResult result = RunProgram(L"/P \"Bench Icon\"");
+    ASSERT_TRUE(result.finished);
+    std::string value;
+    ASSERT_TRUE(FindLogValue(result.processId, "MainFrame.StartUp() : Result", &value));
+    EXPECT_EQ(value, "-1");
+    EXPECT_FALSE(RunValueExists(kPrinter));
+    EXPECT_EQ(VisibleMark(-1), -1);
+}

@@ -1,0 +1,546 @@
+// The instance map: record walking over plain buffers laid out byte by byte here (so a layout slip in the
+// program shows), then the same operations on real named mappings, windows and bench printers.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "instances/instance_map.h"
+#include "instances/instance_table.h"
+#include "support/bench.h"
+
+using namespace instance_table;
+
+namespace {
+
+// The layout as other programs see it.
+constexpr std::size_t kRec = 1054;
+constexpr std::size_t kAll = 500;
+constexpr std::size_t kSel12 = 1042;
+constexpr std::size_t kSel0 = 1046;
+constexpr std::size_t kSel3 = 1050;
+constexpr std::uint32_t kValue = 0xFFFFFFFF;  // what the tray program stores first
+
+using Table = std::vector<std::uint8_t>;
+
+void PutUnit(Table& t, std::size_t at, std::uint16_t v)
+{
+    t[at] = static_cast<std::uint8_t>(v & 0xFF);
+    t[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+std::uint16_t Unit(const Table& t, std::size_t at)
+{
+    return static_cast<std::uint16_t>(t[at] | t[at + 1] << 8);
+}
+void PutKey(Table& t, std::size_t index, const std::wstring& key)
+{
+    for (std::size_t i = 0; i <= key.size(); ++i)
+        PutUnit(t, index * kRec + 2 * i, i < key.size() ? static_cast<std::uint16_t>(key[i]) : 0);
+}
+std::wstring Key(const Table& t, std::size_t index)
+{
+    std::wstring key;
+    for (std::size_t i = 0; i < 520 && Unit(t, index * kRec + 2 * i) != 0; ++i)
+        key.push_back(static_cast<wchar_t>(Unit(t, index * kRec + 2 * i)));
+    return key;
+}
+void PutEnd(Table& t, std::size_t index)
+{
+    PutUnit(t, index * kRec, 0x00FF);
+}
+void PutFree(Table& t, std::size_t index)
+{
+    PutUnit(t, index * kRec, 0);
+}
+void PutSlot(Table& t, std::size_t index, std::size_t offset, std::uint32_t v)
+{
+    for (std::size_t i = 0; i < 4; ++i) t[index * kRec + offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+std::uint32_t Slot(const Table& t, std::size_t index, std::size_t offset)
+{
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(t[index * kRec + offset + i]) << (8 * i);
+    return v;
+}
+
+// A full-size table whose first `inUse` records hold keys "K<n>", with the end marker after them.
+Table TableWith(std::size_t inUse, bool marker = true)
+{
+    Table t(kRec * kAll);
+    for (std::size_t i = 0; i < inUse; ++i) PutKey(t, i, L"K" + std::to_wstring(i));
+    if (marker) PutEnd(t, inUse);
+    return t;
+}
+
+// Windows 0x1111 and 0x2222 live; the fake also calls the placeholder live, which must never be asked.
+bool FakeLive(std::uint32_t window)
+{
+    return window == 0x1111 || window == 0x2222 || window == 0xFFFFFFFF;
+}
+const TableRules kRules = {MapKeysEqual, FakeLive};
+
+CheckResult Check(Table& t, const wchar_t* key, int selector = 3, std::size_t size = 0)
+{
+    BufferView view(t.data(), size != 0 ? size : t.size());
+    return FindOrClaim(view, key, selector, kValue, kRules);
+}
+
+int Store(Table& t, const wchar_t* key, int selector, std::uint32_t window, std::size_t size = 0)
+{
+    BufferView view(t.data(), size != 0 ? size : t.size());
+    return StoreWindow(view, key, selector, window, kRules);
+}
+
+void Free(Table& t, const wchar_t* key, int selector, std::size_t size = 0)
+{
+    BufferView view(t.data(), size != 0 ? size : t.size());
+    Release(view, key, selector, kRules);
+}
+
+}  // namespace
+
+TEST(InstanceTable, NewTableAndFirstClaimByteByByte)
+{
+    Table t(kRec * kAll, 0xAB);
+    BufferView view(t.data(), t.size());
+    ASSERT_TRUE(InitTable(view));
+    EXPECT_EQ(t[0], 0xFF);
+    EXPECT_EQ(t[1], 0x00);
+
+    const CheckResult r = Check(t, L"Printer A");
+    EXPECT_EQ(r.outcome, CheckOutcome::Claimed);
+    EXPECT_EQ(r.otherWindow, 0u);
+    const std::uint8_t key[] = {'P', 0, 'r', 0, 'i', 0, 'n', 0, 't', 0, 'e', 0, 'r', 0, ' ', 0, 'A', 0, 0, 0};
+    for (std::size_t i = 0; i < sizeof key; ++i) EXPECT_EQ(t[i], key[i]) << i;
+    EXPECT_EQ(Unit(t, 1040), 0u);  // reserved
+    EXPECT_EQ(Slot(t, 0, kSel12), 0u);
+    EXPECT_EQ(Slot(t, 0, kSel0), 0u);
+    for (std::size_t i = 1050; i < 1054; ++i) EXPECT_EQ(t[i], 0xFF) << i;  // selector 3 took the value
+    EXPECT_EQ(t[1054], 0xFF);  // end marker moved to record 1
+    EXPECT_EQ(t[1055], 0x00);
+    EXPECT_EQ(t[1056], 0xAB);  // the rest of record 1 is not touched
+}
+
+TEST(InstanceTable, FoundRecordSlotByStateAndSelector)
+{
+    struct Case {
+        int selector;
+        std::uint32_t sel12, sel0, sel3;
+        CheckOutcome outcome;
+        std::uint32_t other;
+        std::uint32_t after12, after0, after3;
+    };
+    constexpr auto kStored = CheckOutcome::StoredInEmptySlot;
+    constexpr auto kStale = CheckOutcome::StoredOverStale;
+    constexpr auto kHeld = CheckOutcome::HeldByLiveWindow;
+    constexpr auto kNoSlot = CheckOutcome::FoundWithoutSlot;
+    const Case cases[] = {
+        {3, 0, 0, 0, kStored, 0, 0, 0, kValue},
+        {3, 0, 0, 0x1111, kHeld, 0x1111, 0, 0, 0x1111},
+        {3, 0, 0, 0x3333, kStale, 0, 0, 0, kValue},             // dead window
+        {3, 0, 0, 0xFFFFFFFF, kStale, 0, 0, 0, kValue},         // placeholder of a start that never finished
+        {3, 0x2222, 0x1111, 0, kStored, 0, 0x2222, 0x1111, kValue},  // other programs hold their slots
+        {0, 0, 0x1111, 0, kHeld, 0x1111, 0, 0x1111, 0},
+        {0, 0, 0x3333, 0x1111, kStale, 0, 0, kValue, 0x1111},
+        {1, 0, 0, 0, kStored, 0, kValue, 0, 0},
+        {2, 0x2222, 0, 0, kHeld, 0x2222, 0x2222, 0, 0},  // selectors 1 and 2 share a slot
+        {4, 0, 0, 0x1111, kNoSlot, 0, 0, 0, 0x1111},
+        {-1, 0, 0, 0, kNoSlot, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Table t = TableWith(3);
+        PutFree(t, 1);  // a released record on the way, its old text still behind the first unit
+        PutSlot(t, 2, kSel12, c.sel12);
+        PutSlot(t, 2, kSel0, c.sel0);
+        PutSlot(t, 2, kSel3, c.sel3);
+        Table expected = t;
+        PutSlot(expected, 2, kSel12, c.after12);
+        PutSlot(expected, 2, kSel0, c.after0);
+        PutSlot(expected, 2, kSel3, c.after3);
+
+        const CheckResult r = Check(t, L"k2", c.selector);  // keys compare without regard to case
+        EXPECT_EQ(r.outcome, c.outcome) << c.selector << " " << c.sel3;
+        EXPECT_EQ(r.otherWindow, c.other) << c.selector;
+        EXPECT_EQ(t, expected) << c.selector << " " << c.sel3;
+    }
+}
+
+TEST(InstanceTable, ClaimTakesTheFirstFreeRecordBeforeTheEnd)
+{
+    Table t = TableWith(4);
+    PutKey(t, 1, L"Gone");
+    PutSlot(t, 1, kSel3, 0x1111);  // what a released record may still hold
+    PutFree(t, 1);
+    PutFree(t, 2);
+    EXPECT_EQ(Check(t, L"New").outcome, CheckOutcome::Claimed);
+    EXPECT_EQ(Key(t, 1), L"New");
+    EXPECT_EQ(Slot(t, 1, kSel3), kValue);
+    EXPECT_EQ(Slot(t, 1, kSel0), 0u);
+    EXPECT_EQ(Unit(t, 1 * kRec), L'N');
+    EXPECT_EQ(Unit(t, 2 * kRec), 0u);       // the next free record stays free
+    EXPECT_EQ(Unit(t, 4 * kRec), 0x00FFu);  // the end marker stays
+    EXPECT_EQ(Unit(t, 5 * kRec), 0u);
+}
+
+TEST(InstanceTable, RecordsBeyondTheEndMarkerAreNeverRead)
+{
+    Table t = TableWith(2);
+    PutKey(t, 3, L"Hidden");
+    PutSlot(t, 3, kSel3, 0x1111);
+    EXPECT_EQ(Store(t, L"Hidden", 3, 0x2222), -2);
+    EXPECT_EQ(Check(t, L"Hidden").outcome, CheckOutcome::Claimed);  // claimed at the marker, not found behind it
+    EXPECT_EQ(Key(t, 2), L"Hidden");
+    EXPECT_EQ(Unit(t, 3 * kRec), 0x00FFu);
+}
+
+TEST(InstanceTable, FiveHundredRecordLimits)
+{
+    struct Case {
+        const char* what;
+        std::size_t inUse;
+        bool marker;
+        long freeAt;  // -1 for none
+        CheckOutcome outcome;
+        long claimedAt;  // -1: table unchanged
+        long markerAt;   // -1: no marker afterwards
+    };
+    const Case cases[] = {
+        {"marker in 498", 498, true, -1, CheckOutcome::Claimed, 498, 499},
+        {"marker in 499", 499, true, -1, CheckOutcome::Failed, -1, 499},
+        {"marker in 499, one free", 499, true, 10, CheckOutcome::Claimed, 10, 499},
+        {"no marker, all in use", 500, false, -1, CheckOutcome::Failed, -1, -1},
+        {"no marker, one free", 500, false, 250, CheckOutcome::Claimed, 250, -1},
+    };
+    for (const auto& c : cases) {
+        Table t = TableWith(c.inUse, c.marker);
+        if (c.freeAt >= 0) PutFree(t, static_cast<std::size_t>(c.freeAt));
+        const Table before = t;
+        EXPECT_EQ(Check(t, L"Newcomer").outcome, c.outcome) << c.what;
+        if (c.claimedAt < 0) {
+            EXPECT_EQ(t, before) << c.what;
+        } else {
+            EXPECT_EQ(Key(t, static_cast<std::size_t>(c.claimedAt)), L"Newcomer") << c.what;
+        }
+        long markerAt = -1;
+        for (std::size_t i = 0; i < kAll && markerAt < 0; ++i)
+            if (Unit(t, i * kRec) == 0x00FF) markerAt = static_cast<long>(i);
+        EXPECT_EQ(markerAt, c.markerAt) << c.what;
+    }
+    // The last record is found like any other.
+    Table full = TableWith(500, false);
+    EXPECT_EQ(Check(full, L"K499").outcome, CheckOutcome::StoredInEmptySlot);
+    EXPECT_EQ(Store(full, L"K499", 3, 0x1111), 0);
+    EXPECT_EQ(Slot(full, 499, kSel3), 0x1111u);
+    EXPECT_EQ(Store(full, L"K500", 3, 0x1111), 1);  // passed every record
+}
+
+TEST(InstanceTable, KeysThatCannotBeStored)
+{
+    struct Case {
+        std::wstring key;
+        CheckOutcome outcome;
+    };
+    const Case cases[] = {
+        {std::wstring(519, L'x'), CheckOutcome::Claimed},
+        {std::wstring(520, L'x'), CheckOutcome::Failed},
+        {L"", CheckOutcome::Failed},                 // would read as a free record
+        {L"\u00FFPrinter", CheckOutcome::Failed},  // would read as the end marker
+    };
+    for (const auto& c : cases) {
+        Table t = TableWith(1);
+        const Table before = t;
+        EXPECT_EQ(Check(t, c.key.c_str()).outcome, c.outcome) << c.key.size();
+        if (c.outcome == CheckOutcome::Failed) {
+            EXPECT_EQ(t, before) << c.key.size();
+        } else {
+            EXPECT_EQ(Key(t, 1), c.key);
+            EXPECT_EQ(Unit(t, 1 * kRec + 2 * 519), 0u);  // terminator in the field's last unit
+            EXPECT_EQ(Unit(t, 2 * kRec), 0x00FFu);
+        }
+    }
+}
+
+TEST(InstanceTable, KeysCompareWithoutRegardToCase)
+{
+    Table t = TableWith(0);
+    EXPECT_EQ(Check(t, L"Bench \u00C9cole").outcome, CheckOutcome::Claimed);
+    EXPECT_EQ(Check(t, L"BENCH \u00E9COLE").outcome, CheckOutcome::StoredOverStale);  // same record
+    EXPECT_EQ(Check(t, L"Bench Ecole").outcome, CheckOutcome::Claimed);               // another one
+    EXPECT_EQ(Key(t, 1), L"Bench Ecole");
+}
+
+TEST(InstanceTable, UnterminatedKeyMatchesNothing)
+{
+    Table t(kRec * 2);
+    for (std::size_t i = 0; i < 520; ++i) PutUnit(t, 2 * i, L'A');  // fills the whole field
+    PutEnd(t, 1);
+    const Table before = t;
+    const std::wstring key(520, L'A');  // equal to the field if it were read on into the reserved zeros
+    EXPECT_EQ(Store(t, key.c_str(), 3, 0x1111), -2);
+    Free(t, key.c_str(), 3);
+    EXPECT_EQ(t, before);
+}
+
+TEST(InstanceTable, StoreWindowResults)
+{
+    Table t = TableWith(3);
+    EXPECT_EQ(Store(t, L"K1", 3, 0x1111), 0);
+    EXPECT_EQ(Slot(t, 1, kSel3), 0x1111u);
+    EXPECT_EQ(Store(t, L"K1", 0, 0x2222), 0);
+    EXPECT_EQ(Slot(t, 1, kSel0), 0x2222u);
+    const Table before = t;
+    EXPECT_EQ(Store(t, L"K1", 9, 0x2222), 0);  // found; no slot to store in
+    EXPECT_EQ(t, before);
+    EXPECT_EQ(Store(t, L"K9", 3, 0x1111), -2);
+    EXPECT_EQ(Store(t, L"K9", 3, 0x1111, 2 * kRec), -1);  // the view cannot reach record 2
+    EXPECT_EQ(t, before);
+}
+
+TEST(InstanceTable, ReleaseFreesOnlyWhenNoOtherSlotIsHeld)
+{
+    struct Case {
+        const char* what;
+        int selector;
+        std::uint32_t sel12, sel0, sel3;
+        bool freed;
+        std::uint32_t after12, after0, after3;
+    };
+    const Case cases[] = {
+        {"last holder", 3, 0, 0, 0x1111, true, 0, 0, 0},
+        {"selector 0 still held", 3, 0, 0x2222, 0x1111, false, 0, 0x2222, 0},
+        {"selector 1 still held", 3, 0x2222, 0, 0x1111, false, 0x2222, 0, 0},
+        {"placeholder counts as held", 0, 0, 0x2222, 0xFFFFFFFF, false, 0, 0, 0xFFFFFFFF},
+        {"selector 2 is the last", 2, 0x2222, 0, 0, true, 0, 0, 0},
+        {"slot already empty", 3, 0, 0, 0, true, 0, 0, 0},
+        {"selector outside 0-3", 4, 0, 0, 0x1111, false, 0, 0, 0x1111},
+        {"negative selector", -1, 0, 0, 0, false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Table t = TableWith(3);
+        PutSlot(t, 1, kSel12, c.sel12);
+        PutSlot(t, 1, kSel0, c.sel0);
+        PutSlot(t, 1, kSel3, c.sel3);
+        Free(t, L"k1", c.selector);
+        EXPECT_EQ(Unit(t, 1 * kRec) == 0, c.freed) << c.what;
+        EXPECT_EQ(Slot(t, 1, kSel12), c.after12) << c.what;
+        EXPECT_EQ(Slot(t, 1, kSel0), c.after0) << c.what;
+        EXPECT_EQ(Slot(t, 1, kSel3), c.after3) << c.what;
+        EXPECT_EQ(Key(t, 0), L"K0") << c.what;
+        EXPECT_EQ(Key(t, 2), L"K2") << c.what;
+    }
+    // Not found, behind the end marker, or out of the view's reach: nothing changes.
+    Table t = TableWith(2);
+    PutKey(t, 3, L"Behind");
+    PutSlot(t, 3, kSel3, 0x1111);
+    const Table before = t;
+    Free(t, L"Nobody", 3);
+    Free(t, L"Behind", 3);
+    Free(t, L"K1", 3, kRec);
+    EXPECT_EQ(t, before);
+}
+
+TEST(InstanceTable, ReleasedRecordIsClaimedAgain)
+{
+    Table t = TableWith(0);
+    EXPECT_EQ(Check(t, L"First").outcome, CheckOutcome::Claimed);
+    EXPECT_EQ(Check(t, L"Second").outcome, CheckOutcome::Claimed);
+    Free(t, L"FIRST", 3);
+    EXPECT_EQ(Unit(t, 0), 0u);
+    EXPECT_EQ(Check(t, L"Third").outcome, CheckOutcome::Claimed);
+    EXPECT_EQ(Key(t, 0), L"Third");
+    EXPECT_EQ(Unit(t, 2 * kRec), 0x00FFu);
+    EXPECT_EQ(Check(t, L"First").outcome, CheckOutcome::Claimed);  // gone: claimed anew at the end
+    EXPECT_EQ(Key(t, 2), L"First");
+}
+
+TEST(InstanceTable, ViewsThatCannotReachTheRecord)
+{
+    Table t = TableWith(3, false);
+    const Table before = t;
+    EXPECT_EQ(Check(t, L"New", 3, 3 * kRec).outcome, CheckOutcome::Failed);
+    Table marked = TableWith(2);
+    const Table markedBefore = marked;
+    // The marker in record 2 has to move into record 3, which a view of three records does not reach.
+    EXPECT_EQ(Check(marked, L"New", 3, 3 * kRec).outcome, CheckOutcome::Failed);
+    EXPECT_EQ(marked, markedBefore);
+    EXPECT_EQ(Check(marked, L"New", 3, 4 * kRec).outcome, CheckOutcome::Claimed);
+    EXPECT_EQ(t, before);
+}
+
+TEST(InstanceTable, KeyAndSlotChoice)
+{
+    EXPECT_STREQ(ChooseKey(L"Printer", L"USB001"), L"Printer");
+    EXPECT_STREQ(ChooseKey(L"", L"USB001"), L"USB001");
+    EXPECT_STREQ(ChooseKey(nullptr, L"USB001"), L"USB001");
+    EXPECT_STREQ(ChooseKey(nullptr, nullptr), L"");
+    EXPECT_EQ(SlotOffset(0), std::optional<std::size_t>(kSel0));
+    EXPECT_EQ(SlotOffset(1), std::optional<std::size_t>(kSel12));
+    EXPECT_EQ(SlotOffset(2), std::optional<std::size_t>(kSel12));
+    EXPECT_EQ(SlotOffset(3), std::optional<std::size_t>(kSel3));
+    EXPECT_FALSE(SlotOffset(4).has_value());
+    EXPECT_FALSE(SlotOffset(-1).has_value());
+}
+
+// --- Real mappings, windows and printers of the prefix ---
+
+namespace {
+
+std::wstring UniqueMapName(const wchar_t* what)
+{
+    return std::wstring(L"QsUnitInstanceMap_") + what + L"_" + std::to_wstring(GetCurrentProcessId());
+}
+
+// A copy of a mapping's first records, read through a view of its own.
+Table ReadMapping(HANDLE mapping, std::size_t records)
+{
+    Table t(records * kRec);
+    UniqueMapView view(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, t.size()));
+    if (view) std::memcpy(t.data(), view.get(), t.size());
+    return t;
+}
+
+struct TestWindow {
+    TestWindow() : hwnd(CreateWindowExW(0, L"STATIC", L"map test", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                        nullptr, nullptr))
+    {
+    }
+    ~TestWindow()
+    {
+        if (IsWindow(hwnd)) DestroyWindow(hwnd);
+    }
+    HWND hwnd;
+};
+
+}  // namespace
+
+TEST(InstanceMap, CreateMapFileStartsATableOnlyOnce)
+{
+    const std::wstring name = UniqueMapName(L"create");
+    UniqueKernelHandle first(CreateMapFile(name.c_str()));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(Unit(ReadMapping(first.get(), 1), 0), 0x00FFu);
+    HWND other = nullptr;
+    EXPECT_EQ(CheckMapPrinter(first.get(), L"Key A", 3, kSlotPlaceholder, &other), 0);
+
+    UniqueKernelHandle second(CreateMapFile(name.c_str()));  // already there: handed out as it is
+    ASSERT_TRUE(second);
+    const Table seen = ReadMapping(second.get(), 2);
+    EXPECT_EQ(Key(seen, 0), L"Key A");
+    EXPECT_EQ(Unit(seen, kRec), 0x00FFu);
+
+    first.reset();
+    second.reset();
+    UniqueKernelHandle gone(OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str()));
+    EXPECT_FALSE(gone);  // the last handle took the table with it
+
+    UniqueKernelHandle event(CreateEventW(nullptr, FALSE, FALSE, UniqueMapName(L"event").c_str()));
+    ASSERT_TRUE(event);
+    EXPECT_EQ(CreateMapFile(UniqueMapName(L"event").c_str()), nullptr);  // the name belongs to an event
+}
+
+TEST(InstanceMap, CheckStoreAndReleaseWithRealWindows)
+{
+    const std::wstring name = UniqueMapName(L"windows");
+    UniqueKernelHandle map(CreateMapFile(name.c_str()));
+    ASSERT_TRUE(map);
+    auto window = std::make_unique<TestWindow>();
+    ASSERT_NE(window->hwnd, nullptr);
+
+    HWND other = reinterpret_cast<HWND>(1);
+    ASSERT_EQ(CheckMapPrinter(map.get(), L"Bench Real", 3, kSlotPlaceholder, &other), 0);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(Slot(ReadMapping(map.get(), 1), 0, kSel3), 0xFFFFFFFFu);
+    ASSERT_EQ(SethWindowSub(L"Bench Real", L"USB001", window->hwnd, 3, name.c_str()), 0);
+    EXPECT_EQ(Slot(ReadMapping(map.get(), 1), 0, kSel3), WindowToSlot(window->hwnd));
+
+    EXPECT_EQ(CheckMapPrinter(map.get(), L"bench real", 3, kSlotPlaceholder, &other), 1);
+    EXPECT_EQ(other, window->hwnd);
+    EXPECT_EQ(CheckMapPrinter(map.get(), L"Bench Real", 7, kSlotPlaceholder, &other), 1);  // no slot
+    EXPECT_EQ(other, nullptr);
+
+    window.reset();  // the holder's window is gone: its slot is taken over
+    EXPECT_EQ(CheckMapPrinter(map.get(), L"Bench Real", 3, kSlotPlaceholder, &other), 0);
+    EXPECT_EQ(other, nullptr);
+
+    // A port name is the key when the printer name is empty.
+    EXPECT_EQ(CheckMapPrinter(map.get(), L"USB009", 3, kSlotPlaceholder, &other), 0);
+    EXPECT_EQ(SethWindowSub(L"", L"USB009", nullptr, 3, name.c_str()), 0);
+    ClearMapPrinter(map.get(), L"", L"USB009", 3);
+    ClearMapPrinter(map.get(), L"Bench Real", L"USB001", 3);
+    const Table after = ReadMapping(map.get(), 3);
+    EXPECT_EQ(Unit(after, 0), 0u);
+    EXPECT_EQ(Unit(after, kRec), 0u);
+    EXPECT_EQ(Unit(after, 2 * kRec), 0x00FFu);
+
+    EXPECT_EQ(SethWindowSub(L"Bench Real", L"", nullptr, 3, name.c_str()), -2);  // released
+    EXPECT_EQ(SethWindowSub(L"Bench Real", L"", nullptr, 3, UniqueMapName(L"none").c_str()), -1);
+    EXPECT_EQ(CheckMapPrinter(nullptr, L"Bench Real", 3, kSlotPlaceholder, &other), 2);
+    ClearMapPrinter(nullptr, L"Bench Real", L"", 3);  // nothing to release, no harm
+}
+
+TEST(InstanceMap, MultiExecuteCheckOpensTheMapAndHandsItOut)
+{
+    HWND other = nullptr;
+    HANDLE handle = nullptr;
+    EXPECT_EQ(MultiExecuteCheck(L"x", L"", 3, kSlotPlaceholder, nullptr, &handle), 2);
+    EXPECT_EQ(MultiExecuteCheck(L"x", L"", 3, kSlotPlaceholder, &other, nullptr), 2);
+
+    // No such printer: the default map, shared with any program running meanwhile, so the key is unique.
+    const std::wstring key = L"Unit Nobody " + std::to_wstring(GetCurrentProcessId());
+    ASSERT_EQ(MultiExecuteCheck(key.c_str(), L"", 3, kSlotPlaceholder, &other, &handle), 0);
+    UniqueKernelHandle map(handle);
+    ASSERT_TRUE(map);
+    TestWindow window;
+    EXPECT_EQ(SethWindow(key.c_str(), L"", window.hwnd, 3), 0);
+    HANDLE again = nullptr;
+    EXPECT_EQ(MultiExecuteCheck(key.c_str(), L"", 3, kSlotPlaceholder, &other, &again), 1);
+    UniqueKernelHandle secondHandle(again);
+    EXPECT_TRUE(secondHandle);
+    EXPECT_EQ(other, window.hwnd);
+    ClearMapPrinter(map.get(), key.c_str(), L"", 3);
+    EXPECT_EQ(SethWindow(key.c_str(), L"", window.hwnd, 3), -2);
+}
+
+TEST(InstanceMap, WindowHandlesTravelAsTheir32BitValue)
+{
+    TestWindow window;
+    ASSERT_NE(window.hwnd, nullptr);
+    EXPECT_EQ(SlotToWindow(WindowToSlot(window.hwnd)), window.hwnd);
+    EXPECT_TRUE(MapWindowIsLive(WindowToSlot(window.hwnd)));
+    EXPECT_EQ(SlotToWindow(0), nullptr);
+    EXPECT_EQ(SlotToWindow(0xFFFFFFFF), reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1)));
+    EXPECT_FALSE(MapWindowIsLive(0xFFFFFFFF));
+    EXPECT_FALSE(MapKeysEqual(L"a", nullptr));
+}
+
+TEST(InstanceMap, MapNameFromTheDriverOrTheDefault)
+{
+    using namespace bench;
+    ASSERT_TRUE(InstallBenchDriver({L"QS Map Driver", L"QSMAPDRV", L"1234", L"",
+                                    "REGENTER=1,\"MapFileName\",\"QsBenchMap\"\r\n"}));
+    ASSERT_TRUE(AddTestPrinter(L"QS Map Printer", L"USB031", L"QS Map Driver"));
+    ASSERT_TRUE(AddTestPrinter(L"QS Plain Printer", L"USB032"));
+
+    wchar_t name[260];
+    EXPECT_EQ(GetMapFileName(L"QS Map Printer", name), 10);
+    EXPECT_STREQ(name, L"QsBenchMap");
+    EXPECT_EQ(GetDriverMapFileName(L"QS Map Printer", name, 11), 1);
+    EXPECT_EQ(GetDriverMapFileName(L"QS Map Printer", name, 10), 0);  // does not fit
+    EXPECT_EQ(GetMapFileName(L"QS Plain Printer", name), 16);      // the driver names none
+    EXPECT_STREQ(name, L"OrvV5MapFile_Ink");
+    EXPECT_EQ(GetMapFileName(L"USB031", name), 16);  // a port: no printer of that name
+    EXPECT_STREQ(name, L"OrvV5MapFile_Ink");
+    EXPECT_EQ(GetMapFileName(L"", name), 16);
+    EXPECT_EQ(GetMapFileName(L"QS Map Printer", nullptr), 0);
+    EXPECT_EQ(GetDriverMapFileName(nullptr, name, 260), 0);
+    EXPECT_EQ(GetDriverMapFileName(L"", name, 260), 0);
+    EXPECT_EQ(GetDriverMapFileName(L"QS Map Printer", nullptr, 260), 0);
+    EXPECT_EQ(GetDriverMapFileName(L"QS Map Printer", name, 0), 0);
+    EXPECT_EQ(GetDriverMapFileName(L"QS Map Printer", name, -5), 0);
+
+    DeleteTestPrinter(L"QS Map Printer");
+    DeleteTestPrinter(L"QS Plain Printer");
+}
