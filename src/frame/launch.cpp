@@ -1,13 +1,77 @@
+#include <windows.h>
+
+#include "app/command_line_info.h"
 #include "app/diagnostic_log.h"
+#include "app/param_file_layout.h"
+#include "app/temp_file.h"
+#include "config/profile.h"
 #include "frame/main_frame.h"
 
-// Placeholders until launching the status window is built.
+namespace {
+
+// Room for a quoted program path, the switch and a quoted parameter file path.
+constexpr std::size_t kCommandLineChars = 2 * kTextCapacity + 16;
+
+void OpenMainProgramWindow(CMainFrame& frame, int preferences)
+{
+    wchar_t program[kTextCapacity] = {};
+    if (GetMainExePath(program, kTextCapacity, frame.m_szDriverName, frame.m_szModelID, frame.m_szPrinterName) &&
+        frame.StartORVExe(program, preferences) == 1)
+        return;
+    const int text = preferences ? MSG_PREFERENCES_FAILED : MSG_STATUS_FAILED;
+    ShowMessageBox(frame.m_hWnd, frame.m_szMessages[text], frame.m_szMessages[MSG_CAPTION], 0);
+}
+
+}  // namespace
+
 void CMainFrame::OnStatusWindow()
 {
-    WriteLog(L"CMainFrame::OnStatusWindow");
+    OpenMainProgramWindow(*this, 0);
 }
 
 void CMainFrame::OnPreferences()
 {
-    WriteLog(L"CMainFrame::OnPreferences");
+    OpenMainProgramWindow(*this, 1);
+}
+
+int CMainFrame::StartORVExe(const wchar_t* programPath, int preferences)
+{
+    WriteLog(L"CMainFrame::StartORVExe");
+    CommandLineInfo current;
+    current.m_szPrinterName = m_szPrinterName;
+    if (current.CompletePrinterInfo() == 1 && !CopyBounded(m_szPortName, current.m_szPortName.c_str())) return 0;
+    WriteLogStr(L"CMainFrame::StartORVExe : printer name", m_szPrinterName);
+    WriteLogStr(L"CMainFrame::StartORVExe : port name", m_szPortName);
+    WriteLogStr(L"CMainFrame::StartORVExe : model id", m_szModelID);
+
+    const WideString parameters = FormatStatusWindowParams(m_szPrinterName, m_szPortName, m_szModelID, preferences != 0);
+    WriteLogStr(L"CMainFrame::StartORVExe : command line", parameters.c_str());
+    TempFile file;
+    DWORD written = 0;
+    const auto bytes = static_cast<DWORD>((parameters.size() + 1) * sizeof(wchar_t));
+    if (!file.Write(parameters.c_str(), bytes, &written)) return 0;
+
+    // The program path is quoted: a path with blanks must never start a program named by its first word.
+    wchar_t commandLine[kCommandLineChars];
+    if (!FormatBounded(commandLine, kCommandLineChars, L"\"%ls\" /FU \"%ls\"", programPath, file.Name()) ||
+        !StartExe(commandLine)) {
+        file.Delete();
+        return 0;
+    }
+    return 1;
+}
+
+BOOL CMainFrame::StartExe(wchar_t* commandLine)
+{
+    WriteLogStr(L"CMainFrame::StartExe : lpszCmdLine", commandLine);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    const BOOL created =
+        CreateProcessW(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    if (created) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    return created;
 }

@@ -51,6 +51,8 @@ public:
     // Launching the status window.
     void OnStatusWindow();
     void OnPreferences();
+    int StartORVExe(const wchar_t* programPath, int preferences);
+    BOOL StartExe(wchar_t* commandLine);
 
     // Popup menu, owner drawing and menu commands.
     int OnTrayNotify(WPARAM wParam, LPARAM lParam);

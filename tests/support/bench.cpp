@@ -291,7 +291,7 @@ bool InstallBenchDriver(const BenchDriver& driver)
         return false;
     // The suite's libraries sit in the installation folder, which for bench drivers is the driver folder.
     for (const wchar_t* file : {L"Q_DAUDF1.DLL", L"Q_SPRN.DLL", L"Q_SBMP.DLL", L"Q_SRESENU.DLL", L"Q_SRESARA.DLL",
-                                L"Q_SINKORD.DLL"})
+                                L"Q_SINKORD.DLL", L"Q_S20RN1.EXE"})
         if (!CopyFileW(KitPath(file).c_str(), (dir + L"\\" + file).c_str(), FALSE)) return false;
 
     std::wstring name = driver.name;

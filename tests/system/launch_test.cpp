@@ -1,0 +1,130 @@
+// Commands 900 and 901 start the suite's main program (the kit's stand-in, which records what it got)
+// with a parameter file that names the printer.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "app/param_file_layout.h"
+#include "support/bench.h"
+
+using namespace bench;
+
+namespace {
+
+constexpr const wchar_t* kPrinter = L"Bench Launch";
+
+std::string ReadFileText(const std::wstring& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Hex(const std::vector<unsigned char>& bytes)
+{
+    std::string out;
+    char two[3];
+    for (unsigned char b : bytes) {
+        std::snprintf(two, sizeof two, "%02x", b);
+        out += two;
+    }
+    return out;
+}
+
+std::vector<std::string> Split(const std::string& line, char separator)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = line.find(separator, start);
+        parts.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) return parts;
+        start = end + 1;
+    }
+}
+
+class Launch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnableLog();
+        ResetLog();
+        m_calls = TempFolder() + L"qs_launch_calls.txt";
+        DeleteFileW(m_calls.c_str());
+        SetEnvironmentVariableW(L"QS_KIT_CALLS", m_calls.c_str());
+        ASSERT_TRUE(AddTestPrinter(kPrinter, L"USB014"));
+        m_frame = StartRunningInstance(m_program, L"/P \"Bench Launch\"");
+        ASSERT_NE(m_frame, nullptr);
+    }
+    void TearDown() override
+    {
+        if (m_frame != nullptr) PostMessageW(m_frame, WM_CLOSE, 0, 0);
+        m_program.Wait(10000);
+        SetEnvironmentVariableW(L"QS_KIT_CALLS", nullptr);
+        DeleteTestPrinter(kPrinter);
+        DeleteFileW(m_calls.c_str());
+    }
+
+    // The stand-in main program's record line, once it has written one.
+    std::vector<std::string> WaitForMainProgram()
+    {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            const std::string text = ReadFileText(m_calls);
+            const std::size_t at = text.find("Q_S20RN1.EXE\t");
+            const std::size_t end = text.find('\n', at);
+            if (at != std::string::npos && end != std::string::npos) return Split(text.substr(at, end - at), '\t');
+            Sleep(50);
+        }
+        return {};
+    }
+
+    Process m_program;
+    HWND m_frame = nullptr;
+    std::wstring m_calls;
+};
+
+}  // namespace
+
+TEST_F(Launch, StatusWindowAndPreferencesGetTheirParameterFiles)
+{
+    struct Case {
+        WPARAM command;
+        bool preferences;
+    };
+    for (const Case c : {Case{900, false}, Case{901, true}}) {
+        DeleteFileW(m_calls.c_str());
+        PostMessageW(m_frame, WM_COMMAND, c.command, 0);
+        const std::vector<std::string> got = WaitForMainProgram();
+        ASSERT_GE(got.size(), 8u) << c.command;
+        EXPECT_EQ(got[1].rfind("/FU \"", 0), 0u) << got[1];  // what follows the program name
+        EXPECT_NE(got[1].find("\\Q_S"), std::string::npos) << got[1];
+        const WideString expected = FormatStatusWindowParams(kPrinter, L"USB014", L"1234", c.preferences);
+        EXPECT_EQ(got[2], Hex(ParamFileBytes(expected)));
+        EXPECT_EQ(got[3], "Bench Launch");
+        EXPECT_EQ(got[4], "USB014");
+        EXPECT_EQ(got[5], "1234");
+        EXPECT_EQ(got[7], c.preferences ? "/E" : "");
+    }
+    EXPECT_EQ(CountLogLines(m_program.Id(), "CMainFrame::StartORVExe"), 2);
+}
+
+TEST_F(Launch, MissingMainProgramIsReportedAndLeavesNoFile)
+{
+    const std::wstring program = DriverDirectory() + L"\\Q_S20RN1.EXE";
+    const std::wstring aside = program + L".aside";
+    ASSERT_TRUE(MoveFileExW(program.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING));
+    PostMessageW(m_frame, WM_COMMAND, 901, 0);
+    HWND box = nullptr;
+    for (int attempt = 0; attempt < 200 && box == nullptr; ++attempt) {
+        box = FindWindowW(L"#32770", L"KOLBA Lumetra 3");
+        if (box == nullptr) Sleep(50);
+    }
+    MoveFileExW(aside.c_str(), program.c_str(), MOVEFILE_REPLACE_EXISTING);
+    ASSERT_NE(box, nullptr);
+    wchar_t text[256] = {};
+    GetWindowTextW(GetDlgItem(box, 0xFFFF), text, 256);
+    EXPECT_STREQ(text, L"\r\nUnable to open Monitoring Preferences window for this printer.");
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(CountLogLines(m_program.Id(), "CMainFrame::StartORVExe"), 0);  // nothing was written or started
+}
