@@ -32,6 +32,29 @@ private:
     UniqueMapView m_view;
 };
 
+struct CheckExit {
+    int result;
+    const wchar_t* logLine;  // none on failure
+};
+
+CheckExit ExitOf(CheckOutcome outcome)
+{
+    switch (outcome) {
+    case CheckOutcome::StoredInEmptySlot:
+        return {0, L"exit : CheckMapPrinter(0)[1]"};
+    case CheckOutcome::StoredOverStale:
+        return {0, L"exit : CheckMapPrinter(0)[2]"};
+    case CheckOutcome::Claimed:
+        return {0, L"exit : CheckMapPrinter(0)[3]"};
+    case CheckOutcome::HeldByLiveWindow:
+    case CheckOutcome::FoundWithoutSlot:
+        return {1, L"exit : CheckMapPrinter(1)"};
+    case CheckOutcome::Failed:
+        break;
+    }
+    return {2, nullptr};
+}
+
 }  // namespace
 
 std::uint32_t WindowToSlot(HWND window)
@@ -107,27 +130,11 @@ int CheckMapPrinter(HANDLE mapFile, const wchar_t* key, int selector, DWORD valu
     if (otherWindow != nullptr) *otherWindow = nullptr;
     MappingView view(mapFile);
     const instance_table::CheckResult result = instance_table::FindOrClaim(view, key, selector, value, kRules);
-    switch (result.outcome) {
-    case CheckOutcome::StoredInEmptySlot:
-        WriteLog(L"exit : CheckMapPrinter(0)[1]");
-        return 0;
-    case CheckOutcome::StoredOverStale:
-        WriteLog(L"exit : CheckMapPrinter(0)[2]");
-        return 0;
-    case CheckOutcome::Claimed:
-        WriteLog(L"exit : CheckMapPrinter(0)[3]");
-        return 0;
-    case CheckOutcome::HeldByLiveWindow:
-        if (otherWindow != nullptr) *otherWindow = SlotToWindow(result.otherWindow);
-        WriteLog(L"exit : CheckMapPrinter(1)");
-        return 1;
-    case CheckOutcome::FoundWithoutSlot:
-        WriteLog(L"exit : CheckMapPrinter(1)");
-        return 1;
-    case CheckOutcome::Failed:
-        break;
-    }
-    return 2;
+    if (result.outcome == CheckOutcome::HeldByLiveWindow && otherWindow != nullptr)
+        *otherWindow = SlotToWindow(result.otherWindow);
+    const CheckExit done = ExitOf(result.outcome);
+    if (done.logLine != nullptr) WriteLog(done.logLine);
+    return done.result;
 }
 
 int MultiExecuteCheck(const wchar_t* printer, const wchar_t* port, int selector, DWORD value, HWND* otherWindow,

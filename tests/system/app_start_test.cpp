@@ -2,6 +2,7 @@
 // temporary folder.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -200,9 +201,12 @@ TEST_F(AppStart, WithdrawnIconLosesItsStartupValueAndParameterFile)
 
 TEST_F(AppStart, MessagesReachOnlyTheirHandlers)
 {
+    // The suite's main program, started by 900 and 901, records its start and ends instead of opening a window.
+    const std::wstring calls = TempFolder() + L"qs_dispatch_calls.txt";
+    SetEnvironmentVariableW(L"QS_KIT_CALLS", calls.c_str());
     Process program;
-    ASSERT_TRUE(program.Start(ProgramPath(), L"/P \"Bench P1\" /D \"QS Bench Driver\" /O \"USB001\" /M \"1234\""));
-    HWND frame = WaitForFrameWindow(program.Id(), 10000);
+    HWND frame = StartRunningInstance(program, L"/P \"Bench P1\" /D \"QS Bench Driver\" /O \"USB001\" /M \"1234\"");
+    SetEnvironmentVariableW(L"QS_KIT_CALLS", nullptr);
     ASSERT_NE(frame, nullptr);
     for (WPARAM id : {900, 901, 950, 905, 1000}) PostMessageW(frame, WM_COMMAND, id, 0);
     PostMessageW(frame, WM_USER + 100, 0, WM_MOUSEMOVE);
@@ -210,14 +214,27 @@ TEST_F(AppStart, MessagesReachOnlyTheirHandlers)
     ASSERT_TRUE(program.Wait(10000).finished);
 
     const DWORD pid = program.Id();
-    EXPECT_EQ(CountLogLines(pid, "CMainFrame::OnStatusWindow"), 1);
-    EXPECT_EQ(CountLogLines(pid, "CMainFrame::OnPreferences"), 1);
-    EXPECT_EQ(CountLogLines(pid, "CMainFrame::OnUniAux : 950"), 1);
-    EXPECT_EQ(CountLogLines(pid, "CMainFrame::OnTrayNotify"), 1);
+    EXPECT_EQ(CountLogLines(pid, "CMainFrame::StartORVExe"), 2);
+    // The main program's own record of its two starts: one for the status window, one for the preferences.
+    int statusStarts = 0, preferenceStarts = 0;
+    for (int attempt = 0; attempt < 100 && statusStarts + preferenceStarts < 2; ++attempt) {
+        Sleep(50);
+        std::ifstream in(calls.c_str(), std::ios::binary);
+        statusStarts = preferenceStarts = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("Q_S20RN1.EXE\t", 0) != 0) continue;
+            (line.size() >= 3 && line.compare(line.size() - 3, 3, "\t/E") == 0 ? preferenceStarts : statusStarts) += 1;
+        }
+    }
+    EXPECT_EQ(statusStarts, 1);
+    EXPECT_EQ(preferenceStarts, 1);
     int uniAux = 0;
     for (const auto& text : LogTextsOf(pid))
         if (text.rfind("CMainFrame::OnUniAux", 0) == 0) ++uniAux;
     EXPECT_EQ(uniAux, 1);
+    EXPECT_EQ(CountLogLines(pid, "CMainFrame::OnUniAux : 950"), 1);
+    EXPECT_EQ(CountLogLines(pid, "CMainFrame::OnTrayNotify"), 1);
+    DeleteFileW(calls.c_str());
 }
 
 TEST_F(AppStart, WaitsForOlderInstancesBeforeCreatingItsWindow)

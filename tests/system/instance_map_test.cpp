@@ -114,16 +114,6 @@ private:
     UniqueMapView m_view;
 };
 
-bool WaitForLog(DWORD pid, const std::string& text, DWORD timeoutMs)
-{
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        if (CountLogLines(pid, text) > 0) return true;
-        if (GetTickCount64() >= deadline) return false;
-        Sleep(50);
-    }
-}
-
 // The lines follow one another in the process's log.
 ::testing::AssertionResult HasRun(DWORD pid, const std::vector<std::string>& run)
 {
@@ -133,14 +123,6 @@ bool WaitForLog(DWORD pid, const std::string& text, DWORD timeoutMs)
     auto failure = ::testing::AssertionFailure() << "log of " << pid << ":";
     for (const auto& t : texts) failure << "\n  " << t;
     return failure;
-}
-
-// Starts an instance for the printer and waits until it has registered its window.
-HWND StartRegistered(Process& process, const std::wstring& arguments)
-{
-    if (!process.Start(ProgramPath(), arguments)) return nullptr;
-    if (!WaitForLog(process.Id(), "CMainFrame::DuplicationChk : end", 15000)) return nullptr;
-    return FindFrameWindow(process.Id());
 }
 
 bool CloseAndWait(Process& process, HWND frame)
@@ -156,8 +138,10 @@ HWND MessageOnlyWindow()
 
 class InstanceMapSystem : public ::testing::Test {
 protected:
+    // A run that was cut short may have left the printers behind.
     static void SetUpTestSuite()
     {
+        TearDownTestSuite();
         ASSERT_TRUE(AddTestPrinter(kPrinter, L"USB041"));
         ASSERT_TRUE(InstallBenchDriver({kMapDriver, L"QSMAPSYS", L"1234", L"",
                                         "REGENTER=1,\"InstallPath\",DRIVERDIR\r\n"
@@ -182,7 +166,7 @@ protected:
 TEST_F(InstanceMapSystem, SecondStartHandsOverRemoveModeClosesAndANewStartRegistersAgain)
 {
     Process first;
-    const HWND frame = StartRegistered(first, kArgs);
+    const HWND frame = StartRunningInstance(first, kArgs);
     ASSERT_NE(frame, nullptr);
     const std::vector<std::string> registered = {
         "CMainFrame::DuplicationChk : start", "enter : MultiExecuteCheck", "enter : MultiExecuteCheck",
@@ -227,7 +211,7 @@ TEST_F(InstanceMapSystem, SecondStartHandsOverRemoveModeClosesAndANewStartRegist
 
     // Nothing holds the printer any more: a new start registers again, in the released record.
     Process again;
-    const HWND frame2 = StartRegistered(again, kArgs);
+    const HWND frame2 = StartRunningInstance(again, kArgs);
     ASSERT_NE(frame2, nullptr);
     EXPECT_EQ(CountLogLines(again.Id(), "exit : CheckMapPrinter(0)[3]"), 1);
     EXPECT_EQ(map.Find(kPrinter), index);
@@ -271,24 +255,18 @@ TEST_F(InstanceMapSystem, StaleSlotIsTakenOverAndAnotherProgramsSlotKeepsTheReco
     ASSERT_GE(index, 0);
     const auto at = static_cast<std::size_t>(index);
 
-    Process first;
-    const HWND frame = StartRegistered(first, kArgs);
-    ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(CountLogLines(first.Id(), "exit : CheckMapPrinter(0)[2]"), 1);
-    EXPECT_EQ(map.Slot(at, kSel3), SlotOf(frame));
-    ASSERT_TRUE(CloseAndWait(first, frame));
-    EXPECT_EQ(map.Key(at), kPrinter);  // selector 0 still holds the record
-    EXPECT_EQ(map.Slot(at, kSel3), 0u);
-    EXPECT_EQ(map.Slot(at, kSel0), SlotOf(otherProgram));
-
-    // The record exists with this program's slot empty: the slot is taken.
-    Process next;
-    const HWND frame2 = StartRegistered(next, kArgs);
-    ASSERT_NE(frame2, nullptr);
-    EXPECT_EQ(CountLogLines(next.Id(), "exit : CheckMapPrinter(0)[1]"), 1);
-    EXPECT_EQ(map.Slot(at, kSel3), SlotOf(frame2));
-    ASSERT_TRUE(CloseAndWait(next, frame2));
-    EXPECT_EQ(map.Key(at), kPrinter);
+    // Each start takes the slot, and its end leaves the record to the other program.
+    for (const char* taken : {"exit : CheckMapPrinter(0)[2]", "exit : CheckMapPrinter(0)[1]"}) {
+        Process program;
+        const HWND frame = StartRunningInstance(program, kArgs);
+        ASSERT_NE(frame, nullptr) << taken;
+        EXPECT_EQ(CountLogLines(program.Id(), taken), 1);
+        EXPECT_EQ(map.Slot(at, kSel3), SlotOf(frame)) << taken;
+        ASSERT_TRUE(CloseAndWait(program, frame)) << taken;
+        EXPECT_EQ(map.Key(at), kPrinter) << taken;
+        EXPECT_EQ(map.Slot(at, kSel3), 0u) << taken;
+        EXPECT_EQ(map.Slot(at, kSel0), SlotOf(otherProgram)) << taken;
+    }
 
     map.SetUnit(at, 0, 0);  // the other program lets go
     DestroyWindow(otherProgram);
@@ -341,7 +319,7 @@ TEST_F(InstanceMapSystem, SimultaneousStartsLeaveOneInstance)
     Process& survivor = aRuns ? a : b;
     Process& ended = aRuns ? b : a;
     EXPECT_EQ(CountLogLines(ended.Id(), "CMainFrame::DuplicationChk : end2"), 1);
-    ASSERT_TRUE(WaitForLog(survivor.Id(), "CMainFrame::DuplicationChk : end", 10000));
+    ASSERT_TRUE(WaitForLogLine(survivor.Id(), "CMainFrame::DuplicationChk : end", 10000));
     const HWND frame = FindFrameWindow(survivor.Id());
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(CloseAndWait(survivor, frame));
@@ -353,7 +331,7 @@ TEST_F(InstanceMapSystem, DriverNamedMapIsUsedForItsPrinters)
     ASSERT_TRUE(defaultMap.Hold());
     Process program;
     const HWND frame =
-        StartRegistered(program, L"/P \"Bench Map P2\" /D \"QS Bench MapDriver\" /O \"USB042\" /M \"1234\"");
+        StartRunningInstance(program, L"/P \"Bench Map P2\" /D \"QS Bench MapDriver\" /O \"USB042\" /M \"1234\"");
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(CountLogLines(program.Id(), "MapName : QsBenchMap"), 1);
     EXPECT_EQ(CountLogLines(program.Id(), "exit : SethWindow : 0"), 1);
