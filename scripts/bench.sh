@@ -34,9 +34,13 @@ bench_start() {
     export DISPLAY=":$display"
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
     mkdir -p "$WINEPREFIX"
+    prepare_prefix
+    # Whatever the preparation started (a first wineboot starts the desktop before the virtual-desktop
+    # settings exist) ends now, so the bench's desktop comes up with those settings.
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
     wineserver -f -p >/dev/null 2>&1 &
     BENCH_PIDS+=("$!")
-    prepare_prefix
 }
 
 bench_stop() {
