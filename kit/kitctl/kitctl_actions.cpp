@@ -1,4 +1,5 @@
 #include "kitctl/kitctl_actions.h"
+#include "kitctl/printer_queue.h"
 
 #include <windows.h>
 #include <winspool.h>
@@ -215,35 +216,16 @@ std::vector<PrinterFacts> KitPrinters()
     return printers;
 }
 
-UniquePrinter OpenForAdministration(const std::wstring& printer)
-{
-    PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    UniquePrinter handle;
-    OpenPrinterW(const_cast<wchar_t*>(printer.c_str()), handle.put(), &defaults);
-    return handle;
-}
-
 std::wstring AddPrinterOn(const PrinterFacts& facts)
 {
-    std::wstring name = facts.name;
-    std::wstring port = facts.port;
-    std::wstring driver = facts.driver;
-    wchar_t processor[] = L"WinPrint";
-    wchar_t datatype[] = L"RAW";
-    PRINTER_INFO_2W info = {};
-    info.pPrinterName = name.data();
-    info.pPortName = port.data();
-    info.pDriverName = driver.data();
-    info.pPrintProcessor = processor;
-    info.pDatatype = datatype;
-    const UniquePrinter handle(AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info)));
-    if (!handle) return L"cannot add printer " + Quoted(facts.name) + ErrorText(GetLastError());
+    if (!AddPrinterQueue(facts.name, facts.port, facts.driver))
+        return L"cannot add printer " + Quoted(facts.name) + ErrorText(GetLastError());
     return {};
 }
 
 std::wstring DeletePrinterNamed(const std::wstring& printer)
 {
-    const UniquePrinter handle = OpenForAdministration(printer);
+    const UniquePrinter handle = OpenPrinterForAdministration(printer);
     if (!handle || !DeletePrinter(handle.get()))
         return L"cannot delete printer " + Quoted(printer) + ErrorText(GetLastError());
     return {};
@@ -268,7 +250,7 @@ std::wstring WriteOrvSetting(const std::wstring& printer, bool clear, DWORD valu
         result = static_cast<DWORD>(RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), kOrvSetting));
         if (result == ERROR_FILE_NOT_FOUND) return {};
     } else {
-        const UniquePrinter handle = OpenForAdministration(printer);
+        const UniquePrinter handle = OpenPrinterForAdministration(printer);
         if (!handle) return L"cannot open printer " + Quoted(printer) + ErrorText(GetLastError());
         result = SetPrinterDataW(handle.get(), const_cast<wchar_t*>(kOrvSetting), REG_DWORD,
                                  reinterpret_cast<BYTE*>(&value), sizeof value);

@@ -9,7 +9,7 @@ enum class Operand { None, Printer, Port, Program, OrvValue, OnOff };
 
 enum Option : unsigned { kNoOption = 0, kSuite = 1, kFrom = 2 };
 
-struct VerbSpec {
+struct VerbRule {
     const wchar_t* name;
     KitVerb verb;
     std::array<Operand, 2> operands;
@@ -21,7 +21,7 @@ struct VerbSpec {
 constexpr Operand kNone = Operand::None;
 
 // clang-format off
-const VerbSpec kVerbs[] = {
+const VerbRule kVerbs[] = {
     {L"install", KitVerb::Install, {kNone, kNone}, kSuite | kFrom, L"[--suite FOLDER] [--from FOLDER]",
      L"install the sample driver and the suite's files (again: brings them up to date)"},
     {L"remove", KitVerb::Remove, {kNone, kNone}, kSuite, L"[--suite FOLDER]",
@@ -78,18 +78,18 @@ std::wstring CheckOperand(Operand kind, const std::wstring& text)
     return {};
 }
 
-std::size_t OperandCount(const VerbSpec& spec)
+std::size_t OperandCount(const VerbRule& rule)
 {
     std::size_t count = 0;
-    for (Operand kind : spec.operands)
+    for (Operand kind : rule.operands)
         if (kind != kNone) ++count;
     return count;
 }
 
-const VerbSpec* FindVerb(const std::wstring& name)
+const VerbRule* FindVerb(const std::wstring& name)
 {
-    for (const VerbSpec& spec : kVerbs)
-        if (name == spec.name) return &spec;
+    for (const VerbRule& rule : kVerbs)
+        if (name == rule.name) return &rule;
     return nullptr;
 }
 
@@ -112,12 +112,12 @@ std::wstring WithoutTrailingBackslash(std::wstring folder)
 KitParseResult ParseKitArguments(const std::vector<std::wstring>& args)
 {
     if (args.empty()) return Refuse(L"no command given");
-    const VerbSpec* spec = FindVerb(args[0]);
-    if (spec == nullptr) return Refuse(L"unknown command \"" + args[0] + L"\"");
+    const VerbRule* rule = FindVerb(args[0]);
+    if (rule == nullptr) return Refuse(L"unknown command \"" + args[0] + L"\"");
 
     KitParseResult result;
     KitCommand& command = result.command;
-    command.verb = spec->verb;
+    command.verb = rule->verb;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::wstring& arg = args[i];
         if (arg.rfind(L"--", 0) != 0) {
@@ -125,7 +125,7 @@ KitParseResult ParseKitArguments(const std::vector<std::wstring>& args)
             continue;
         }
         const unsigned option = arg == L"--suite" ? kSuite : arg == L"--from" ? kFrom : kNoOption;
-        if ((spec->options & option) == 0) return Refuse(L"\"" + args[0] + L"\" takes no option \"" + arg + L"\"");
+        if ((rule->options & option) == 0) return Refuse(L"\"" + args[0] + L"\" takes no option \"" + arg + L"\"");
         if (i + 1 >= args.size()) return Refuse(L"option \"" + arg + L"\" needs a folder");
         std::wstring& target = option == kSuite ? command.suiteFolder : command.sourceFolder;
         if (!target.empty()) return Refuse(L"option \"" + arg + L"\" given twice");
@@ -133,12 +133,12 @@ KitParseResult ParseKitArguments(const std::vector<std::wstring>& args)
         if (target.empty()) return Refuse(L"option \"" + arg + L"\" needs a folder");
     }
 
-    const std::size_t expected = OperandCount(*spec);
+    const std::size_t expected = OperandCount(*rule);
     if (command.operands.size() != expected)
         return Refuse(L"\"" + args[0] + L"\" takes " + std::to_wstring(expected) + L" argument(s): " +
-                      (expected == 0 ? L"none" : spec->usage) + L", not " + std::to_wstring(command.operands.size()));
+                      (expected == 0 ? L"none" : rule->usage) + L", not " + std::to_wstring(command.operands.size()));
     for (std::size_t i = 0; i < expected; ++i) {
-        const std::wstring reason = CheckOperand(spec->operands[i], command.operands[i]);
+        const std::wstring reason = CheckOperand(rule->operands[i], command.operands[i]);
         if (!reason.empty()) return Refuse(reason);
     }
     if (!command.suiteFolder.empty()) {
@@ -152,10 +152,10 @@ KitParseResult ParseKitArguments(const std::vector<std::wstring>& args)
 std::wstring KitUsage()
 {
     std::wstring text = L"usage: kitctl COMMAND [ARGUMENTS]\n";
-    for (const VerbSpec& spec : kVerbs) {
-        text += L"  kitctl " + std::wstring(spec.name);
-        if (spec.usage[0] != L'\0') text += L" " + std::wstring(spec.usage);
-        text += L"\n      " + std::wstring(spec.summary) + L"\n";
+    for (const VerbRule& rule : kVerbs) {
+        text += L"  kitctl " + std::wstring(rule.name);
+        if (rule.usage[0] != L'\0') text += L" " + std::wstring(rule.usage);
+        text += L"\n      " + std::wstring(rule.summary) + L"\n";
     }
     text += L"The driver is \"" + std::wstring(kKitDriverName) + L"\" (model " + kKitModelId +
             L"). --suite is the suite's installation folder, by default " + kDefaultSuiteFolder +

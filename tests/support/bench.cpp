@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "base/unique_handle.h"
+#include "kitctl/printer_queue.h"
 
 namespace bench {
 
@@ -315,33 +316,18 @@ bool EnsureTestDriver()
 bool AddTestPrinter(const std::wstring& printer, const std::wstring& port, const std::wstring& driverName)
 {
     if (driverName == TestDriverName() && !EnsureTestDriver()) return false;
-    std::wstring name = printer;
-    std::wstring portName = port;
-    std::wstring driver = driverName;
-    wchar_t processor[] = L"WinPrint";
-    wchar_t datatype[] = L"RAW";
-    PRINTER_INFO_2W info = {};
-    info.pPrinterName = name.data();
-    info.pPortName = portName.data();
-    info.pDriverName = driver.data();
-    info.pPrintProcessor = processor;
-    info.pDatatype = datatype;
-    UniquePrinter handle(AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info)));
-    return static_cast<bool>(handle);
+    return AddPrinterQueue(printer, port, driverName);
 }
 
 void DeleteTestPrinter(const std::wstring& printer)
 {
-    PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    UniquePrinter handle;
-    if (OpenPrinterW(const_cast<wchar_t*>(printer.c_str()), handle.put(), &defaults)) DeletePrinter(handle.get());
+    if (UniquePrinter handle = OpenPrinterForAdministration(printer)) DeletePrinter(handle.get());
 }
 
 bool SetPrinterDword(const std::wstring& printer, const std::wstring& name, DWORD value)
 {
-    PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    UniquePrinter handle;
-    if (!OpenPrinterW(const_cast<wchar_t*>(printer.c_str()), handle.put(), &defaults)) return false;
+    const UniquePrinter handle = OpenPrinterForAdministration(printer);
+    if (!handle) return false;
     return SetPrinterDataW(handle.get(), const_cast<wchar_t*>(name.c_str()), REG_DWORD,
                            reinterpret_cast<BYTE*>(&value), sizeof value) == ERROR_SUCCESS;
 }
