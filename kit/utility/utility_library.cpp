@@ -4,7 +4,10 @@
 // The program runs only numbers 1, 2, 3 and 11; the others must exist and do nothing here.
 #include <windows.h>
 
+#include <type_traits>
+
 #include "record/call_record.h"
+#include "utility/utility_export.h"
 
 namespace {
 
@@ -17,10 +20,16 @@ void RunMaintenance(const wchar_t* exportName, const wchar_t* printer) noexcept
 }  // namespace
 
 #define UTILITY_EXPORT extern "C" __declspec(dllexport) void WINAPI
-#define RUNNING_EXPORT(name) \
-    UTILITY_EXPORT name(LPWSTR printer, LPWSTR, LPWSTR, LPWSTR) { RunMaintenance(L"" #name, printer); }
-#define IDLE_EXPORT(name) \
-    UTILITY_EXPORT name(LPWSTR, LPWSTR, LPWSTR, LPWSTR) {}
+// Each export is checked against the type the program calls through: a convention that differs only
+// breaks 32-bit callers, so it must fail here, at compile time.
+#define PIN_EXPORT_TYPE(name) \
+    static_assert(std::is_same_v<decltype(&name), UtilityExport>, #name " must match UtilityExport");
+#define RUNNING_EXPORT(name)                                                                               \
+    UTILITY_EXPORT name(LPWSTR printer, LPWSTR, LPWSTR, LPWSTR) { RunMaintenance(L"" #name, printer); } \
+    PIN_EXPORT_TYPE(name)
+#define IDLE_EXPORT(name)                                  \
+    UTILITY_EXPORT name(LPWSTR, LPWSTR, LPWSTR, LPWSTR) {} \
+    PIN_EXPORT_TYPE(name)
 
 // Run by the program (the number after " /U" in the menu command).
 RUNNING_EXPORT(UtPrintNozzleTestPatternW)  // 1

@@ -37,9 +37,7 @@ void CMainFrame::OnPreferences()
 int CMainFrame::StartORVExe(const wchar_t* programPath, int preferences)
 {
     WriteLog(L"CMainFrame::StartORVExe");
-    CommandLineInfo current;
-    current.m_szPrinterName = m_szPrinterName;
-    if (current.CompletePrinterInfo() == 1 && !CopyBounded(m_szPortName, current.m_szPortName.c_str())) return 0;
+    if (!RefreshPortName(*this)) return 0;
     WriteLogStr(L"CMainFrame::StartORVExe : printer name", m_szPrinterName);
     WriteLogStr(L"CMainFrame::StartORVExe : port name", m_szPortName);
     WriteLogStr(L"CMainFrame::StartORVExe : model id", m_szModelID);
@@ -61,14 +59,25 @@ int CMainFrame::StartORVExe(const wchar_t* programPath, int preferences)
     return 1;
 }
 
-BOOL CMainFrame::StartExe(wchar_t* commandLine)
+bool RefreshPortName(CMainFrame& frame)
+{
+    CommandLineInfo current;
+    current.m_szPrinterName = frame.m_szPrinterName;
+    if (current.CompletePrinterInfo() != 1) return true;
+    wchar_t port[kTextCapacity];
+    if (!CopyBounded(port, current.m_szPortName.c_str())) return false;
+    CopyBounded(frame.m_szPortName, port);
+    return true;
+}
+
+BOOL CMainFrame::StartExe(wchar_t* commandLine, const wchar_t* application)
 {
     WriteLogStr(L"CMainFrame::StartExe : lpszCmdLine", commandLine);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     const BOOL created =
-        CreateProcessW(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+        CreateProcessW(application, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
     if (created) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);

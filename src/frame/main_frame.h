@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstddef>
 #include <memory>
 
 #include "base/bounded_text.h"
@@ -52,7 +53,8 @@ public:
     void OnStatusWindow();
     void OnPreferences();
     int StartORVExe(const wchar_t* programPath, int preferences);
-    BOOL StartExe(wchar_t* commandLine);
+    // application: the program's exact file, or null to take it from the command line.
+    BOOL StartExe(wchar_t* commandLine, const wchar_t* application = nullptr);
 
     // Popup menu, owner drawing and menu commands.
     int OnTrayNotify(WPARAM wParam, LPARAM lParam);
@@ -61,6 +63,16 @@ public:
     void OnMeasureItem(WPARAM wParam, MEASUREITEMSTRUCT* item);
     void OnDrawItem(WPARAM wParam, DRAWITEMSTRUCT* item);
     void OnUniAux(UINT id);
+
+    // Lookups of the driver-defined items (the driver's setup data, the ink-ordering key).
+    BOOL GetDepExeName(wchar_t* name, std::size_t capacity);
+    BOOL IsEnableInkOrder();
+    BOOL IsInkOrderMenu(UINT id, const wchar_t* upperName);
+    // The folder is produced only when its buffer and capacity are both given.
+    BOOL GetDriverUpdateExeName(wchar_t* name, std::size_t nameCapacity, wchar_t* folder = nullptr,
+                                std::size_t folderCapacity = 0);
+    BOOL IsDriverUpdateMenu(UINT id, const wchar_t* upperName);
+    BOOL IsDriverUpdateMenu(const wchar_t* command, const wchar_t* upperName);
 
     // Instance coordination.
     int DuplicationChk();
@@ -99,6 +111,10 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 
 // 1 when monitoring is switched off for the printer ("ORVSetting" 1) or the printer cannot be opened.
 int IsMonitoringDisabled(const wchar_t* printer);
+
+// Takes the printer's current port from the spooler into the frame. False when the new name does not fit,
+// with the frame's port left as it was; a printer that cannot be asked keeps it too.
+bool RefreshPortName(CMainFrame& frame);
 
 int ShowMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags);
 int IsRtlString(const wchar_t* text);

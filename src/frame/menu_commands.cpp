@@ -1,8 +1,114 @@
-#include "app/diagnostic_log.h"
-#include "frame/main_frame.h"
+#include <windows.h>
+#include <shellapi.h>
 
-// Placeholder until menu command execution is built.
+#include <new>
+
+#include "app/diagnostic_log.h"
+#include "app/param_file_layout.h"
+#include "app/temp_file.h"
+#include "base/library_load.h"
+#include "frame/main_frame.h"
+#include "frame/menu_command_text.h"
+#include "frame/menu_lookup.h"
+#include "setupdata/setup_data_view.h"
+
+namespace {
+
+constexpr UINT kFirstShellItem = 950;
+// Room for a quoted program path, the switch and a quoted parameter file path.
+constexpr std::size_t kCommandLineChars = 2 * kTextCapacity + 16;
+
+void OpenWithShell(const CommandParts& parts)
+{
+    ShellExecuteW(nullptr, L"open", parts.program.c_str(), parts.parameters.c_str(), nullptr, SW_SHOWNORMAL);
+}
+
+void RunShellItem(const WideString& command)
+{
+    WriteLogStr(L"over ID:950 param", command.c_str());
+    const CommandParts parts = SplitShellCommand(command);
+    WriteLogStr(L"ExeName", parts.program.c_str());
+    WriteLogStr(L"parameter", parts.parameters.c_str());
+    OpenWithShell(parts);
+}
+
+void RunDriverUpdate(const WideString& format, const wchar_t* folder)
+{
+    WriteLog(L"DriverUpdate(Unicode)");
+    const WideString commandLine = FormatDriverUpdateCommand(format, folder);
+    if (commandLine.size() >= kTextCapacity) return;  // as any formatted text: too long fails
+    WriteLogStr(L"CmdLine", commandLine.c_str());
+    const CommandParts parts = SplitDriverUpdateCommand(commandLine);
+    WriteLogStr(L"Driver update exe", parts.program.c_str());
+    WriteLogStr(L"Driver update param", parts.parameters.c_str());
+    OpenWithShell(parts);
+}
+
+// A program of the suite, started with a parameter file that names the printer.
+void StartSuiteProgram(CMainFrame& frame, const WideString& command)
+{
+    if (!RefreshPortName(frame)) return;
+    WriteLogStr(L"CMainFrame::OnUniAux : printer name", frame.m_szPrinterName);
+    WriteLogStr(L"CMainFrame::OnUniAux : port name", frame.m_szPortName);
+    WriteLogStr(L"CMainFrame::OnUniAux : model id", frame.m_szModelID);
+    WriteLogStr(L"CMainFrame::OnUniAux : driver name", frame.m_szDriverName);
+
+    CommandParts parts;
+    if (!SplitAtFirstBlank(command, &parts)) {
+        wchar_t commandLine[kCommandLineChars];
+        if (CopyBounded(commandLine, kCommandLineChars, command.c_str())) frame.StartExe(commandLine);
+        return;
+    }
+    const WideString text = FormatSuiteProgramParams(parts.parameters.c_str(), frame.m_szPrinterName,
+                                                     frame.m_szModelID, frame.m_szDriverName, frame.m_szPortName);
+    WriteLogStr(L"CMainFrame::OnUniAux : command line", text.c_str());
+    TempFile file;
+    DWORD written = 0;
+    if (!file.Write(text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)), &written)) return;
+
+    // The program is quoted and, given with its folder, named exactly: a path cut at a blank
+    // ("C:\Program") must fail to start rather than start another program ("C:\Program.exe").
+    wchar_t commandLine[kCommandLineChars];
+    if (!FormatBounded(commandLine, kCommandLineChars, L"\"%ls\" /FU \"%ls\"", parts.program.c_str(), file.Name()))
+        return;
+    frame.StartExe(commandLine, IsFullyQualifiedPath(parts.program.c_str()) ? parts.program.c_str() : nullptr);
+    // The file stays for the started program to read, also when the start failed.
+}
+
+}  // namespace
+
 void CMainFrame::OnUniAux(UINT id)
 {
-    WriteLogNum(L"CMainFrame::OnUniAux", static_cast<int>(id));
+    try {
+        WriteLogNum(L"CMainFrame::OnAux : id", static_cast<int>(id));
+        wchar_t keyPath[kTextCapacity];
+        wchar_t valueName[16];
+        if (!FormatMenuKeyPath(keyPath, kTextCapacity, m_szDriverName) || !FormatMenuValueName(valueName, 16, id))
+            return;
+        const WideString command = SetupDataView::GetValueByPrinter(m_szPrinterName, keyPath, valueName);
+        WriteLogStr(L"CMainFrame::OnAux : Param", command.c_str());
+        if (command.empty()) return;
+        if (id >= kFirstShellItem) {
+            RunShellItem(command);
+            return;
+        }
+
+        // Both questions are asked every time; the maintenance answer wins.
+        const BOOL utility = m_UtyCall.IsUtyCallMenu(m_szDriverName, m_szPrinterName, m_szModelID, command.c_str());
+        wchar_t updateName[kTextCapacity];
+        wchar_t updateFolder[kTextCapacity];
+        const BOOL driverUpdate = GetDriverUpdateExeName(updateName, kTextCapacity, updateFolder, kTextCapacity) &&
+                                  IsDriverUpdateMenu(command.c_str(), updateName);
+        if (utility) {
+            WriteLogStr(L"CMainFrame::OnUniAux : UtyCall Param", command.c_str());
+            m_UtyCall.StartUtyCall(m_szPrinterName, command.c_str());
+        } else if (driverUpdate) {
+            RunDriverUpdate(command, updateFolder);
+        } else {
+            StartSuiteProgram(*this, command);
+        }
+    } catch (const std::bad_alloc&) {
+        // No memory for the command's texts: the choice is dropped like any other failure.
+    }
 }
+

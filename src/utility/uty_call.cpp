@@ -3,6 +3,48 @@
 #include <cwchar>
 
 #include "app/diagnostic_log.h"
+#include "base/library_load.h"
+#include "config/profile.h"
+#include "setupdata/setup_data_view.h"
+#include "utility/utility_export.h"
+#include "utility/uty_command.h"
+
+namespace {
+
+DWORD WINAPI UtyCallThread(void* runner) noexcept
+{
+    static_cast<CUtyCall*>(runner)->UtyCallMain();
+    return 0;
+}
+
+// The semaphore unit taken by the user-interface thread: given back on every early return, unless it was
+// handed over to a worker.
+class SemaphoreUnit {
+public:
+    explicit SemaphoreUnit(HANDLE semaphore) noexcept : m_hSemaphore(semaphore) {}
+    ~SemaphoreUnit()
+    {
+        if (m_hSemaphore != nullptr) ReleaseSemaphore(m_hSemaphore, 1, nullptr);
+    }
+    SemaphoreUnit(const SemaphoreUnit&) = delete;
+    SemaphoreUnit& operator=(const SemaphoreUnit&) = delete;
+    void HandOver() noexcept { m_hSemaphore = nullptr; }
+
+private:
+    HANDLE m_hSemaphore;
+};
+
+bool TryTake(HANDLE semaphore) noexcept
+{
+    return WaitForSingleObject(semaphore, 0) == WAIT_OBJECT_0;
+}
+
+bool IsEmpty(const wchar_t* text) noexcept
+{
+    return text == nullptr || text[0] == L'\0';
+}
+
+}  // namespace
 
 CUtyCall::CUtyCall() noexcept
 {
@@ -15,22 +57,91 @@ CUtyCall::CUtyCall() noexcept
 
 CUtyCall::~CUtyCall()
 {
-    if (m_hSemaphore != nullptr) CloseHandle(m_hSemaphore);
-    if (m_hThread != nullptr) CloseHandle(m_hThread);
+    if (m_hThread) WaitForSingleObject(m_hThread.get(), INFINITE);
 }
 
-// Placeholder until the maintenance runner is built: no utility item is recognised and nothing runs.
-BOOL CUtyCall::IsUtyCallMenu(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*)
+BOOL CUtyCall::IsUtyCallMenu(const wchar_t* driver, const wchar_t* printer, const wchar_t* modelId,
+                             const wchar_t* command)
 {
     WriteLog(L"CUtyCall::IsUtyCallMenu");
-    return FALSE;
+    if (IsEmpty(driver) || IsEmpty(modelId) || IsEmpty(command)) return FALSE;
+    wchar_t keyPath[kTextCapacity];
+    if (!JoinBounded(keyPath, kDriverKeyPrefix, driver)) return FALSE;
+    const WideString datName = SetupDataView::GetValueByPrinter(printer, keyPath, L"Profile");
+    WriteLogStr(L"CUtyCall::IsUtyCallMenu : csDatName", datName.c_str());
+    if (datName.empty() || datName.size() >= kTextCapacity) return FALSE;
+    wchar_t utility[kTextCapacity] = {};
+    GetPrivateProfileStringW(modelId, L"UTILITY", L"", utility, kTextCapacity, datName.c_str());
+    if (utility[0] == L'\0') return FALSE;
+    return std::wcsstr(command, utility) != nullptr ? TRUE : FALSE;
 }
 
-void CUtyCall::StartUtyCall(const wchar_t*, const wchar_t*) {}
-
-BOOL CUtyCall::CheckUtyCall(int)
+void CUtyCall::StartUtyCall(const wchar_t* printer, const wchar_t* command)
 {
+    WriteLog(L"CUtyCall::StartUtyCall");
+    wchar_t name[kTextCapacity];
+    if (!BuildUtySemaphoreName(printer, name, kTextCapacity)) {
+        WriteLogStr(L"Semaphore name too long", printer != nullptr ? printer : L"");
+        return;
+    }
+    WriteLogStr(L"Semaphore name", name);
+    if (!m_hSemaphore) {
+        m_hSemaphore.reset(CreateSemaphoreW(nullptr, 1, 1, name));
+        if (!m_hSemaphore) return;
+    }
+    if (!TryTake(m_hSemaphore.get())) return;  // one runs already, here or in another process
+    SemaphoreUnit unit(m_hSemaphore.get());
+
+    if (!CopyBounded(m_szPrinter, printer)) return;
+    if (ParseUtyCommand(command, m_szDllPath, kTextCapacity, &m_nFunction) != UtyCommandResult::Ok) return;
+    HANDLE thread = CreateThread(nullptr, 0, UtyCallThread, this, 0, nullptr);
+    if (thread == nullptr) return;
+    unit.HandOver();
+    m_hThread.reset(thread);
+}
+
+void CUtyCall::UtyCallMain() noexcept
+{
+    WriteLog(L"CUtyCall::UtyCallMain");
+    UniqueModule library(LoadDriverLibrary(m_szDllPath));
+    if (!library) {
+        ReleaseSemaphore(m_hSemaphore.get(), 1, nullptr);
+        WriteLog(L"Error LoadLibrary");
+        return;
+    }
+    const UtilityExportRow* row = FindUtilityExport(m_nFunction);
+    if (row != nullptr && row->run) {
+        const auto function = reinterpret_cast<UtilityExport>(
+            reinterpret_cast<void*>(GetProcAddress(library.get(), row->exportName)));
+        if (function != nullptr) {
+            WriteLog(row->enterLog);
+            function(m_szPrinter, m_szArg2, m_szArg3, m_szArg4);
+            WriteLog(row->exitLog);
+        }
+    } else {
+        WriteLog(L"default");
+    }
+    library.reset();
+    ReleaseSemaphore(m_hSemaphore.get(), 1, nullptr);
+    WriteLog(L"Exit CUtyCall::UtyCallMain");
+}
+
+BOOL CUtyCall::CheckUtyCall(int wait)
+{
+    WriteLog(L"CUtyCall::CheckUtyCall");
+    if (wait == 1) {
+        if (!m_hSemaphore) return TRUE;
+        WaitForSingleObject(m_hSemaphore.get(), INFINITE);
+        // The worker gives the unit back just before it ends; its last line belongs before the clean-up.
+        if (m_hThread) WaitForSingleObject(m_hThread.get(), INFINITE);
+        return TRUE;
+    }
+    if (!m_hSemaphore) return TRUE;
+    if (!TryTake(m_hSemaphore.get())) {
+        WriteLog(L"Utility executing");
+        return FALSE;
+    }
+    ReleaseSemaphore(m_hSemaphore.get(), 1, nullptr);
+    WriteLog(L"Utility not executing");
     return TRUE;
 }
-
-void CUtyCall::UtyCallMain() {}

@@ -246,6 +246,38 @@ std::wstring DriverDirectory()
     return std::wstring(dir) + L"\\3";
 }
 
+std::string ReadBytes(const std::wstring& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> SplitText(const std::string& line, char separator)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = line.find(separator, start);
+        parts.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) return parts;
+        start = end + 1;
+    }
+}
+
+std::vector<std::string> WaitForRecordedCall(const std::wstring& callsFile, const std::string& component,
+                                             DWORD timeoutMs)
+{
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        const std::string text = ReadBytes(callsFile);
+        const std::size_t at = text.find(component + "\t");
+        const std::size_t end = at == std::string::npos ? std::string::npos : text.find('\n', at);
+        if (end != std::string::npos) return SplitText(text.substr(at, end - at), '\t');
+        if (GetTickCount64() >= deadline) return {};
+        Sleep(50);
+    }
+}
+
 bool WriteBytes(const std::wstring& path, const std::string& bytes)
 {
     UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
@@ -259,7 +291,7 @@ namespace {
 // Model data of the bench drivers: model "1234" with its icon enabled, the kit's libraries, English texts.
 const char kBenchModelData[] =
     "[1234]\r\nTrayIconSelected=0\r\nTrayIconEnable=1\r\nTrayIconEndTime=0\r\n"
-    "PrnDll=Q_SPRN.DLL\r\nBmpDll=Q_SBMP.DLL\r\n"
+    "PrnDll=Q_SPRN.DLL\r\nBmpDll=Q_SBMP.DLL\r\nUTILITY=Q_SUTY.DLL\r\n"
     "[Language]\r\nENU=9,1\r\nARA=1,1\r\n[ENU]\r\nResDll=Q_SRESENU.DLL\r\n[ARA]\r\nResDll=Q_SRESARA.DLL\r\n";
 
 std::string Ascii(const std::wstring& text)
@@ -292,8 +324,10 @@ bool InstallBenchDriver(const BenchDriver& driver)
         return false;
     // The suite's libraries sit in the installation folder, which for bench drivers is the driver folder.
     for (const wchar_t* file : {L"Q_DAUDF1.DLL", L"Q_SPRN.DLL", L"Q_SBMP.DLL", L"Q_SRESENU.DLL", L"Q_SRESARA.DLL",
-                                L"Q_SINKORD.DLL", L"Q_S20RN1.EXE"})
+                                L"Q_SINKORD.DLL", L"Q_SUTY.DLL", L"Q_S20RN1.EXE"})
         if (!CopyFileW(KitPath(file).c_str(), (dir + L"\\" + file).c_str(), FALSE)) return false;
+    // The stand-in main program also stands for the driver-update program.
+    if (!CopyFileW(KitPath(L"Q_S20RN1.EXE").c_str(), (dir + L"\\Q_SUPD.EXE").c_str(), FALSE)) return false;
 
     std::wstring name = driver.name;
     std::wstring driverPath = base + L".DLL";

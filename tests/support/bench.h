@@ -77,6 +77,14 @@ std::wstring TestDriverName();  // the usual bench driver: model id "1234", work
 std::wstring DriverDirectory();
 std::wstring KitPath(const std::wstring& file);
 bool InstallBenchDriver(const BenchDriver& driver);
+// A file's bytes; empty when it cannot be read.
+std::string ReadBytes(const std::wstring& path);
+// The parts of a line between separators (an empty line gives one empty part).
+std::vector<std::string> SplitText(const std::string& line, char separator);
+// The kit's calls file (QS_KIT_CALLS): the first line recorded by the component, split at its tabs, once it has
+// been written; empty at the deadline.
+std::vector<std::string> WaitForRecordedCall(const std::wstring& callsFile, const std::string& component,
+                                             DWORD timeoutMs = 10000);
 // Writes a file's bytes, replacing it (for setup data, data files and model data files of a test).
 bool WriteBytes(const std::wstring& path, const std::string& bytes);
 bool EnsureTestDriver();

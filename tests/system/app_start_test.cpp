@@ -230,9 +230,9 @@ TEST_F(AppStart, MessagesReachOnlyTheirHandlers)
     EXPECT_EQ(preferenceStarts, 1);
     int uniAux = 0;
     for (const auto& text : LogTextsOf(pid))
-        if (text.rfind("CMainFrame::OnUniAux", 0) == 0) ++uniAux;
+        if (text.rfind("CMainFrame::OnAux : id", 0) == 0) ++uniAux;
     EXPECT_EQ(uniAux, 1);
-    EXPECT_EQ(CountLogLines(pid, "CMainFrame::OnUniAux : 950"), 1);
+    EXPECT_EQ(CountLogLines(pid, "CMainFrame::OnAux : id : 950"), 1);
     EXPECT_EQ(CountLogLines(pid, "CMainFrame::OnTrayNotify"), 1);
     DeleteFileW(calls.c_str());
 }

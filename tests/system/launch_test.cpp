@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "app/param_file_layout.h"
 #include "support/bench.h"
@@ -15,12 +13,6 @@ namespace {
 
 constexpr const wchar_t* kPrinter = L"Bench Launch";
 
-std::string ReadFileText(const std::wstring& path)
-{
-    std::ifstream in(path.c_str(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string Hex(const std::vector<unsigned char>& bytes)
 {
     std::string out;
@@ -30,18 +22,6 @@ std::string Hex(const std::vector<unsigned char>& bytes)
         out += two;
     }
     return out;
-}
-
-std::vector<std::string> Split(const std::string& line, char separator)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = line.find(separator, start);
-        parts.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) return parts;
-        start = end + 1;
-    }
 }
 
 class Launch : public ::testing::Test {
@@ -67,17 +47,7 @@ protected:
     }
 
     // The stand-in main program's record line, once it has written one.
-    std::vector<std::string> WaitForMainProgram()
-    {
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            const std::string text = ReadFileText(m_calls);
-            const std::size_t at = text.find("Q_S20RN1.EXE\t");
-            const std::size_t end = text.find('\n', at);
-            if (at != std::string::npos && end != std::string::npos) return Split(text.substr(at, end - at), '\t');
-            Sleep(50);
-        }
-        return {};
-    }
+    std::vector<std::string> WaitForMainProgram() { return WaitForRecordedCall(m_calls, "Q_S20RN1.EXE"); }
 
     Process m_program;
     HWND m_frame = nullptr;

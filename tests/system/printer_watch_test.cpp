@@ -2,9 +2,6 @@
 // off, ends; for a deleted printer its start-up traces and record go, and the ink-ordering library hears of it.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "config/printer_records.h"
 #include "support/bench.h"
 
@@ -13,12 +10,6 @@ using namespace bench;
 namespace {
 
 constexpr const wchar_t* kPrinter = L"Bench Watched";
-
-std::string ReadCalls(const std::wstring& path)
-{
-    std::ifstream in(path.c_str(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class PrinterWatch : public ::testing::Test {
 protected:
@@ -74,7 +65,7 @@ TEST_F(PrinterWatch, DeletedPrinterEndsTheInstanceAndRemovesItsTraces)
     EXPECT_FALSE(RunValueExists(kPrinter));
     EXPECT_FALSE(FileExistsAt(m_paramFile));
     EXPECT_FALSE(RecordExists());
-    EXPECT_NE(ReadCalls(m_calls).find("FY07VendraCloseExW\tBench Watched"), std::string::npos);
+    EXPECT_NE(ReadBytes(m_calls).find("FY07VendraCloseExW\tBench Watched"), std::string::npos);
     const DWORD pid = program.Id();
     EXPECT_EQ(CountLogLines(pid, "CMainFrame::OnTimer : Mask check"), 1);
     EXPECT_EQ(CountLogLines(pid, "Post WM_CLOSE(1)"), 1);
@@ -93,5 +84,5 @@ TEST_F(PrinterWatch, MonitoringSwitchedOffEndsTheInstanceAndKeepsItsTraces)
     EXPECT_TRUE(RunValueExists(kPrinter));
     EXPECT_TRUE(FileExistsAt(m_paramFile));
     EXPECT_TRUE(RecordExists());
-    EXPECT_EQ(ReadCalls(m_calls).find("FY07VendraCloseExW"), std::string::npos);
+    EXPECT_EQ(ReadBytes(m_calls).find("FY07VendraCloseExW"), std::string::npos);
 }

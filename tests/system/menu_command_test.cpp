@@ -1,0 +1,313 @@
+// Commands of the driver's extra menu items, chosen through WM_COMMAND as the popup sends them: maintenance
+// functions on the runner's worker, the driver update, suite programs with their parameter file and items
+// for the shell. The kit's libraries and stand-in programs record what they were given.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/unique_handle.h"
+#include "support/bench.h"
+
+using namespace bench;
+
+namespace {
+
+constexpr const wchar_t* kPrinter = L"Bench Menu";
+constexpr const wchar_t* kPort = L"USB015";
+constexpr const wchar_t* kDriver = L"QS Menu Driver";
+constexpr const wchar_t* kHoldEvent = L"QS_MenuCommandHold";
+constexpr const wchar_t* kSemaphore = L"ORV_UtyCall_OBJ_Bench Menu";
+constexpr const wchar_t* kCutProgram = L"C:\\QSCUT.EXE";
+
+// Setup data of the driver: the driver key (1) and its menu key (2).
+std::string MenuSetup()
+{
+    const char* lines[] = {
+        "REGENTER=1,\"InstallPath\",DRIVERDIR",
+        "REGENTER=1,\"Profile\",DRIVERDIR+\"\\QSMODEL.INI\"",
+        "REGENTER=1,\"DriverUpdateName\",DRIVERDIR+\"\\Q_SUPD.EXE\"",
+        "REGPATH=2,\"HKEY_LOCAL_MACHINE\\Software\\KOLBA\\ORVA\\Driver\\QS Menu Driver\\Menu\"",
+        "REGENTER=2,\"920\",DRIVERDIR+\"\\Q_SUTY.DLL /U2\"",
+        "REGENTER=2,\"921\",DRIVERDIR+\"\\Q_SUTY.DLL /U4\"",
+        "REGENTER=2,\"922\",DRIVERDIR+\"\\Q_SUTY.DLL /U99\"",
+        "REGENTER=2,\"923\",DRIVERDIR+\"\\MISSING\\Q_SUTY.DLL /U2\"",
+        "REGENTER=2,\"924\",DRIVERDIR+\"\\q_suty.dll /U2\"",
+        "REGENTER=2,\"925\",\"C:\\QSCUT Dir\\Q_S20RN1.EXE /MENU\"",
+        "REGENTER=2,\"930\",\"%sQ_SUPD.EXE /silent\"",
+        "REGENTER=2,\"931\",\"%sq_supd.exe /silent\"",
+        "REGENTER=2,\"932\",DRIVERDIR+\"\\Q_S20RN1.EXE /DETAILS\"",
+        "REGENTER=2,\"933\",DRIVERDIR+\"\\Q_S20RN1.EXE\"",
+        "REGENTER=2,\"950\",DRIVERDIR+\"\\Q_S20RN1.EXE| /X one \"",
+        "REGENTER=2,\"951\",DRIVERDIR+\"\\Q_S20RN1.EXE /a /b\"",
+    };
+    std::string setup;
+    for (const char* line : lines) setup += std::string(line) + "\r\n";
+    return setup;
+}
+
+// UTF-16LE bytes of a 7-bit text and its terminating zero character, in lower-case hexadecimal.
+std::string Utf16Hex(const std::string& text)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (char c : text + '\0') {
+        hex += digits[(c >> 4) & 0xF];
+        hex += digits[c & 0xF];
+        hex += "00";
+    }
+    return hex;
+}
+
+// Index of the first line of the process equal to text, from position from on; -1 when none.
+int IndexOf(const std::vector<std::string>& texts, const std::string& text, int from = 0)
+{
+    const auto at = std::find(texts.begin() + from, texts.end(), text);
+    return at == texts.end() ? -1 : static_cast<int>(at - texts.begin());
+}
+
+class MenuCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnableLog();
+        ResetLog();
+        m_calls = TempFolder() + L"qs_menu_calls.txt";
+        DeleteFileW(m_calls.c_str());
+        SetEnvironmentVariableW(L"QS_KIT_CALLS", m_calls.c_str());
+        SetEnvironmentVariableW(L"QS_KIT_HOLD", kHoldEvent);
+        m_hold.reset(CreateEventW(nullptr, TRUE, TRUE, kHoldEvent));  // set: functions return at once
+        ASSERT_TRUE(m_hold);
+        ASSERT_TRUE(InstallBenchDriver({kDriver, L"QSMENU", L"1234", L"", MenuSetup()}));
+        ASSERT_TRUE(AddTestPrinter(kPrinter, kPort, kDriver));
+        m_frame = StartRunningInstance(m_program, L"/P \"Bench Menu\"");
+        ASSERT_NE(m_frame, nullptr);
+        DeleteFileW(m_calls.c_str());  // from here on only what the menu commands call
+    }
+    void TearDown() override
+    {
+        SetEvent(m_hold.get());
+        if (m_program.Running()) PostMessageW(m_frame, WM_CLOSE, 0, 0);
+        m_program.Wait(10000);
+        SetEnvironmentVariableW(L"QS_KIT_CALLS", nullptr);
+        SetEnvironmentVariableW(L"QS_KIT_HOLD", nullptr);
+        DeleteTestPrinter(kPrinter);
+        DeleteFileW(m_calls.c_str());
+    }
+
+    void Choose(UINT id) { PostMessageW(m_frame, WM_COMMAND, id, 0); }
+    DWORD Pid() const { return m_program.Id(); }
+    std::vector<std::string> Texts() const { return LogTextsOf(Pid()); }
+    bool WaitFor(const std::string& line, DWORD timeoutMs = 10000) { return WaitForLogLine(Pid(), line, timeoutMs); }
+    // Polls until the process has written the line count times.
+    bool WaitForCount(const std::string& line, int count)
+    {
+        for (int attempt = 0; attempt < 400; ++attempt) {
+            if (CountLogLines(Pid(), line) >= count) return true;
+            Sleep(25);
+        }
+        return false;
+    }
+    std::vector<std::string> WaitForCall(const std::string& component) { return WaitForRecordedCall(m_calls, component); }
+    // True when the unit of the printer's semaphore is free: taken here and given back at once.
+    static bool UnitFree()
+    {
+        UniqueKernelHandle semaphore(OpenSemaphoreW(SYNCHRONIZE | SEMAPHORE_MODIFY_STATE, FALSE, kSemaphore));
+        if (!semaphore || WaitForSingleObject(semaphore.get(), 0) != WAIT_OBJECT_0) return false;
+        ReleaseSemaphore(semaphore.get(), 1, nullptr);
+        return true;
+    }
+
+    Process m_program;
+    HWND m_frame = nullptr;
+    std::wstring m_calls;
+    UniqueKernelHandle m_hold;
+};
+
+}  // namespace
+
+TEST_F(MenuCommands, HeadCleaningRunsOnAWorkerWhileTheWindowAnswersAndASecondChoiceIsDropped)
+{
+    ResetEvent(m_hold.get());
+    Choose(920);
+    ASSERT_TRUE(WaitFor("Enter pfCleaningW"));
+    // The window's thread is free while the export runs.
+    DWORD_PTR result = 0;
+    EXPECT_NE(SendMessageTimeoutW(m_frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 3000, &result), 0);
+    Choose(920);
+    ASSERT_TRUE(WaitForCount("Semaphore name : ORV_UtyCall_OBJ_Bench Menu", 2));
+    ASSERT_TRUE(WaitFor("return utility executing"));  // the periodic check skips its work meanwhile
+    EXPECT_GE(CountLogLines(Pid(), "Utility executing"), 1);
+    SetEvent(m_hold.get());
+    ASSERT_TRUE(WaitFor("Exit CUtyCall::UtyCallMain"));
+
+    const std::vector<std::string> texts = Texts();
+    int at = IndexOf(texts, "CMainFrame::OnUniAux : UtyCall Param : " + Narrow(DriverDirectory()) + "\\Q_SUTY.DLL /U2");
+    ASSERT_GE(at, 0);
+    for (const char* line : {"CUtyCall::StartUtyCall", "Semaphore name : ORV_UtyCall_OBJ_Bench Menu",
+                             "CUtyCall::UtyCallMain", "Enter pfCleaningW", "Exit pfCleaningW",
+                             "Exit CUtyCall::UtyCallMain"}) {
+        at = IndexOf(texts, line, at);
+        EXPECT_GE(at, 0) << line;
+        if (at < 0) break;
+    }
+    EXPECT_EQ(CountLogLines(Pid(), "CUtyCall::UtyCallMain"), 1);
+    EXPECT_EQ(ReadBytes(m_calls), "UtCleanHeadW\tBench Menu\n");
+    EXPECT_TRUE(UnitFree());
+}
+
+TEST_F(MenuCommands, FunctionsThatDoNotRunAndMissingLibrariesLeaveTheUnitFree)
+{
+    Choose(921);  // /U4
+    ASSERT_TRUE(WaitForCount("Exit CUtyCall::UtyCallMain", 1));
+    Choose(922);  // /U99
+    ASSERT_TRUE(WaitForCount("Exit CUtyCall::UtyCallMain", 2));
+    Choose(923);  // no library there
+    ASSERT_TRUE(WaitFor("Error LoadLibrary"));
+    Choose(920);  // and the next function may start at once
+    ASSERT_TRUE(WaitFor("Exit pfCleaningW"));
+    EXPECT_EQ(CountLogLines(Pid(), "default"), 2);
+    EXPECT_EQ(CountLogLines(Pid(), "Enter pfCleaningW"), 1);
+    EXPECT_EQ(ReadBytes(m_calls), "UtCleanHeadW\tBench Menu\n");
+    ASSERT_TRUE(WaitForCount("Exit CUtyCall::UtyCallMain", 3));
+    EXPECT_TRUE(UnitFree());
+}
+
+TEST_F(MenuCommands, AnotherProcessHoldingTheUnitPausesThePrinterWatch)
+{
+    Choose(921);  // the runner has its semaphore from its first start on
+    ASSERT_TRUE(WaitFor("Exit CUtyCall::UtyCallMain"));
+    UniqueKernelHandle semaphore(OpenSemaphoreW(SYNCHRONIZE | SEMAPHORE_MODIFY_STATE, FALSE, kSemaphore));
+    ASSERT_TRUE(semaphore);
+    ASSERT_EQ(WaitForSingleObject(semaphore.get(), 0), WAIT_OBJECT_0);
+
+    Choose(920);  // dropped
+    ASSERT_TRUE(WaitForCount("Semaphore name : ORV_UtyCall_OBJ_Bench Menu", 2));
+    DeleteTestPrinter(kPrinter);
+    ASSERT_TRUE(WaitFor("Utility executing"));
+    ASSERT_TRUE(WaitFor("return utility executing"));
+    EXPECT_FALSE(m_program.Wait(7000).finished);  // two checks later it still runs
+
+    ReleaseSemaphore(semaphore.get(), 1, nullptr);
+    EXPECT_TRUE(m_program.Wait(10000).finished);
+    EXPECT_GE(CountLogLines(Pid(), "Post WM_CLOSE(1)"), 1);
+    EXPECT_EQ(ReadBytes(m_calls).find("UtCleanHeadW"), std::string::npos);
+}
+
+TEST_F(MenuCommands, CloseDuringAFunctionEndsTheProcessOnlyAfterTheExportReturned)
+{
+    ResetEvent(m_hold.get());
+    Choose(920);
+    ASSERT_TRUE(WaitFor("Enter pfCleaningW"));
+    PostMessageW(m_frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor("CMainFrame::CheckUtyCall"));
+    EXPECT_FALSE(m_program.Wait(1500).finished);
+    EXPECT_EQ(CountLogLines(Pid(), "CMainFrame::DestroyWindow"), 0);
+
+    SetEvent(m_hold.get());
+    ASSERT_TRUE(m_program.Wait(10000).finished);
+    const std::vector<std::string> texts = Texts();
+    const int exitExport = IndexOf(texts, "Exit pfCleaningW");
+    const int exitWorker = IndexOf(texts, "Exit CUtyCall::UtyCallMain");
+    const int cleanUp = IndexOf(texts, "CMainFrame::DestroyWindow");
+    ASSERT_GE(exitExport, 0);
+    EXPECT_LT(exitExport, exitWorker);
+    EXPECT_LT(exitWorker, cleanUp);
+    EXPECT_LT(IndexOf(texts, "WM_DESTROY"), exitExport);
+}
+
+TEST_F(MenuCommands, UtilityNamedInAnotherCaseIsNotAMaintenanceItem)
+{
+    Choose(924);
+    ASSERT_TRUE(WaitFor("CMainFrame::OnUniAux : driver name : QS Menu Driver"));
+    EXPECT_EQ(CountLogLines(Pid(), "CUtyCall::IsUtyCallMenu"), 1);
+    EXPECT_EQ(CountLogLines(Pid(), "CUtyCall::StartUtyCall"), 0);
+}
+
+TEST_F(MenuCommands, ShellItemsSplitTargetAndParameters)
+{
+    struct Case {
+        UINT id;
+        const char* parameters;
+    };
+    for (const Case c : {Case{950, "/X one"}, Case{951, "/a /b"}}) {
+        DeleteFileW(m_calls.c_str());
+        Choose(c.id);
+        const std::vector<std::string> call = WaitForCall("Q_S20RN1.EXE");
+        ASSERT_GE(call.size(), 2u) << c.id;
+        EXPECT_NE(call[1].find(c.parameters), std::string::npos) << call[1];
+        std::string value;
+        ASSERT_TRUE(FindLogValue(Pid(), "parameter", &value));
+    }
+    EXPECT_EQ(CountLogLines(Pid(), "ExeName : " + Narrow(DriverDirectory()) + "\\Q_S20RN1.EXE"), 2);
+    EXPECT_EQ(CountLogLines(Pid(), "parameter : /X one"), 1);
+    EXPECT_EQ(CountLogLines(Pid(), "parameter : /a /b"), 1);
+}
+
+TEST_F(MenuCommands, DriverUpdateOpensTheProgramInTheDriverUpdateFolder)
+{
+    Choose(930);
+    const std::vector<std::string> call = WaitForCall("Q_SUPD.EXE");
+    ASSERT_GE(call.size(), 2u);
+    EXPECT_NE(call[1].find("/silent"), std::string::npos) << call[1];
+    const std::string program = Narrow(DriverDirectory()) + "\\Q_SUPD.EXE";
+    EXPECT_EQ(CountLogLines(Pid(), "DriverUpdate(Unicode)"), 1);
+    EXPECT_EQ(CountLogLines(Pid(), "CmdLine : " + program + " /silent"), 1);
+    EXPECT_EQ(CountLogLines(Pid(), "Driver update exe : " + program), 1);
+    EXPECT_EQ(CountLogLines(Pid(), "Driver update param : /silent"), 1);
+
+    // Spelled in another case it is no driver update: a suite program whose "%s" was never filled in.
+    Choose(931);
+    // The log's text mode turns the file's line feeds into line ends: the first line carries the label.
+    ASSERT_TRUE(WaitFor("CMainFrame::OnUniAux : command line : /silent"));
+    EXPECT_EQ(CountLogLines(Pid(), "DriverUpdate(Unicode)"), 1);
+}
+
+TEST_F(MenuCommands, SuiteProgramReceivesItsParameterFile)
+{
+    Choose(932);
+    const std::vector<std::string> call = WaitForCall("Q_S20RN1.EXE");
+    ASSERT_GE(call.size(), 7u);
+    EXPECT_EQ(call[1].rfind("/FU \"", 0), 0u) << call[1];
+    EXPECT_NE(call[1].find("\\Q_S"), std::string::npos) << call[1];
+    EXPECT_EQ(call[2], Utf16Hex("/DETAILS\n/P \"Bench Menu\"\n/M \"1234\"\n/D \"QS Menu Driver\"\n/O \"USB015\""));
+    EXPECT_EQ(call[3], "Bench Menu");
+    EXPECT_EQ(call[4], "USB015");
+    EXPECT_EQ(call[5], "1234");
+    EXPECT_EQ(call[6], "QS Menu Driver");
+    EXPECT_EQ(CountLogLines(Pid(), "CMainFrame::OnUniAux : port name : USB015"), 1);
+
+    // Without a blank the command is the whole command line, and no file is written.
+    DeleteFileW(m_calls.c_str());
+    Choose(933);
+    const std::vector<std::string> bare = WaitForCall("Q_S20RN1.EXE");
+    ASSERT_GE(bare.size(), 3u);
+    EXPECT_EQ(bare[1], "");
+    EXPECT_EQ(bare[2], "");
+    EXPECT_EQ(CountLogLines(Pid(), "CMainFrame::OnUniAux : command line : /DETAILS"), 1);
+}
+
+TEST_F(MenuCommands, ProgramPathCutAtItsBlankFailsToStartInsteadOfStartingAnother)
+{
+    // "C:\QSCUT Dir\..." cut at its blank names C:\QSCUT; a program C:\QSCUT.EXE must not be started for it.
+    ASSERT_TRUE(CopyFileW(KitPath(L"Q_S20RN1.EXE").c_str(), kCutProgram, FALSE));
+    Choose(925);
+    const bool logged = WaitFor("CMainFrame::OnUniAux : command line : Dir\\Q_S20RN1.EXE /MENU");
+    Sleep(1500);  // time for a wrongly started program to record itself
+    DeleteFileW(kCutProgram);
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(ReadBytes(m_calls), "");
+    EXPECT_TRUE(m_program.Running());
+}
+
+TEST_F(MenuCommands, EmptyOrUnknownCommandsDoNothing)
+{
+    for (UINT id : {934u, 960u, 999u}) Choose(id);
+    ASSERT_TRUE(WaitForCount("CMainFrame::OnAux : Param : ", 3));
+    Sleep(300);
+    EXPECT_EQ(CountLogLines(Pid(), "over ID:950 param"), 0);
+    EXPECT_EQ(CountLogLines(Pid(), "CUtyCall::IsUtyCallMenu"), 0);
+    EXPECT_EQ(ReadBytes(m_calls), "");
+    EXPECT_TRUE(m_program.Running());
+}

@@ -1,0 +1,238 @@
+// The maintenance runner: its pure command and name rules, and the runner itself with the kit's utility
+// library, its calls file and its hold event.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "base/library_load.h"
+#include "support/bench.h"
+#include "utility/uty_call.h"
+#include "utility/uty_command.h"
+
+using namespace bench;
+
+TEST(UtyCommand, SemaphoreNameTurnsBackslashesIntoSlashesAndNeverCutsTheName)
+{
+    wchar_t name[260];
+    ASSERT_TRUE(BuildUtySemaphoreName(L"\\\\server\\printer", name, 260));
+    EXPECT_STREQ(name, L"ORV_UtyCall_OBJ_//server/printer");
+
+    const std::wstring fits(243, L'p');  // 16 + 243 characters + terminator = 260
+    ASSERT_TRUE(BuildUtySemaphoreName(fits.c_str(), name, 260));
+    EXPECT_EQ(std::wstring(name), L"ORV_UtyCall_OBJ_" + fits);
+    const std::wstring tooLong(244, L'p');
+    EXPECT_FALSE(BuildUtySemaphoreName(tooLong.c_str(), name, 260));
+    EXPECT_STREQ(name, L"");
+}
+
+TEST(UtyCommand, CommandTextSplitsAtTheFirstSwitchAndReadsTheNumberAsWcstolDoes)
+{
+    struct Case {
+        const wchar_t* command;
+        UtyCommandResult result;
+        const wchar_t* path;
+        int number;
+    };
+    const Case cases[] = {
+        {L"C:\\Drv\\UTIL.DLL /U2", UtyCommandResult::Ok, L"C:\\Drv\\UTIL.DLL", 2},
+        {L"C:\\Drv\\UTIL.DLL /U11 extra", UtyCommandResult::Ok, L"C:\\Drv\\UTIL.DLL", 11},
+        {L"C:\\Drv\\UTIL.DLL /U", UtyCommandResult::Ok, L"C:\\Drv\\UTIL.DLL", 0},
+        {L"C:\\Drv\\UTIL.DLL /Uabc", UtyCommandResult::Ok, L"C:\\Drv\\UTIL.DLL", 0},
+        {L"C:\\Drv\\UTIL.DLL /U  -3", UtyCommandResult::Ok, L"C:\\Drv\\UTIL.DLL", -3},
+        {L"C:\\Drv\\UTIL.DLL /U+7x", UtyCommandResult::Ok, L"C:\\Drv\\UTIL.DLL", 7},
+        {L"C:\\Drv\\UTIL.DLL /U99999999999999", UtyCommandResult::Ok, L"C:\\Drv\\UTIL.DLL", INT_MAX},
+        {L"C:\\Drv\\UTIL.DLL /U-99999999999999", UtyCommandResult::Ok, L"C:\\Drv\\UTIL.DLL", INT_MIN},
+        {L"A /U1 /U2", UtyCommandResult::Ok, L"A", 1},
+        {L" /U2", UtyCommandResult::Ok, L"", 2},
+        {L"C:\\Drv\\UTIL.DLL/U2", UtyCommandResult::NoSwitch, L"", 0},
+        {L"C:\\Drv\\UTIL.DLL /u2", UtyCommandResult::NoSwitch, L"", 0},
+        {L"", UtyCommandResult::NoSwitch, L"", 0},
+    };
+    for (const auto& c : cases) {
+        wchar_t path[260] = L"stale";
+        int number = 0;
+        EXPECT_EQ(ParseUtyCommand(c.command, path, 260, &number), c.result) << Narrow(c.command);
+        EXPECT_STREQ(path, c.path) << Narrow(c.command);
+        EXPECT_EQ(number, c.number) << Narrow(c.command);
+    }
+    const std::wstring longPath = std::wstring(260, L'x') + L" /U2";
+    wchar_t path[260];
+    int number = 0;
+    EXPECT_EQ(ParseUtyCommand(longPath.c_str(), path, 260, &number), UtyCommandResult::PathTooLong);
+    EXPECT_EQ(ParseUtyCommand(nullptr, path, 260, &number), UtyCommandResult::NoSwitch);
+}
+
+TEST(UtyCommand, OnlyFourFunctionsOfTheTableRun)
+{
+    for (int number = -1; number <= 14; ++number) {
+        const UtilityExportRow* row = FindUtilityExport(number);
+        if (number < 1 || number > 13) {
+            EXPECT_EQ(row, nullptr) << number;
+            continue;
+        }
+        ASSERT_NE(row, nullptr) << number;
+        const bool runs = number == 1 || number == 2 || number == 3 || number == 11;
+        EXPECT_EQ(row->run, runs) << number;
+        EXPECT_EQ(row->enterLog != nullptr, runs) << number;
+    }
+    EXPECT_STREQ(FindUtilityExport(2)->exportName, "UtCleanHeadW");
+    EXPECT_STREQ(FindUtilityExport(11)->exitLog, L"Exit pfAutoCleanHeadW");
+}
+
+TEST(LibraryLoad, FullyQualifiedPathsAreTheOnlyOnesThatNameOneFile)
+{
+    EXPECT_TRUE(IsFullyQualifiedPath(L"C:\\Drv\\UTIL.DLL"));
+    EXPECT_TRUE(IsFullyQualifiedPath(L"z:/x.dll"));
+    EXPECT_TRUE(IsFullyQualifiedPath(L"\\\\server\\share\\x.dll"));
+    for (const wchar_t* relative : {L"UTIL.DLL", L".\\UTIL.DLL", L"..\\x\\UTIL.DLL", L"C:UTIL.DLL", L"\\UTIL.DLL", L""})
+        EXPECT_FALSE(IsFullyQualifiedPath(relative)) << Narrow(relative);
+    EXPECT_EQ(LoadDriverLibrary(L""), nullptr);
+    EXPECT_EQ(LoadDriverLibrary(nullptr), nullptr);
+}
+
+namespace {
+
+constexpr const wchar_t* kHoldEvent = L"QS_UtyCallTestHold";
+
+// The runner with the kit's utility library: its calls file and hold event are set up in this process, where
+// the library runs.
+class UtyCallRunner : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_calls = TempFolder() + L"qs_uty_calls.txt";
+        DeleteFileW(m_calls.c_str());
+        SetEnvironmentVariableW(L"QS_KIT_CALLS", m_calls.c_str());
+        SetEnvironmentVariableW(L"QS_KIT_HOLD", kHoldEvent);
+        m_hold.reset(CreateEventW(nullptr, TRUE, FALSE, kHoldEvent));
+        ASSERT_TRUE(m_hold);
+    }
+    void TearDown() override
+    {
+        SetEvent(m_hold.get());
+        SetEnvironmentVariableW(L"QS_KIT_CALLS", nullptr);
+        SetEnvironmentVariableW(L"QS_KIT_HOLD", nullptr);
+    }
+
+    std::string Calls() const
+    {
+        std::ifstream in(m_calls.c_str(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static std::wstring Command(const std::wstring& tail) { return KitPath(L"Q_SUTY.DLL") + tail; }
+    // Waits until the worker the runner started last has ended.
+    static bool WorkerEnded(CUtyCall& runner)
+    {
+        return !runner.m_hThread || WaitForSingleObject(runner.m_hThread.get(), 10000) == WAIT_OBJECT_0;
+    }
+    // The unit is free: this runner could take it.
+    static bool UnitFree(CUtyCall& runner) { return runner.CheckUtyCall(0) == TRUE; }
+
+    std::wstring m_calls;
+    UniqueKernelHandle m_hold;
+};
+
+}  // namespace
+
+TEST_F(UtyCallRunner, HeadCleaningRunsOnAWorkerAndHoldsTheUnitUntilItReturns)
+{
+    CUtyCall runner;
+    runner.StartUtyCall(L"Bench Utility", Command(L" /U2").c_str());
+    ASSERT_TRUE(runner.m_hThread);
+    EXPECT_NE(GetThreadId(runner.m_hThread.get()), GetCurrentThreadId());
+    EXPECT_STREQ(runner.m_szDllPath, KitPath(L"Q_SUTY.DLL").c_str());
+    EXPECT_EQ(runner.m_nFunction, 2);
+
+    // While the export is held, this thread goes on and sees the function running.
+    const ULONGLONG deadline = GetTickCount64() + 10000;
+    while (Calls().empty() && GetTickCount64() < deadline) Sleep(20);
+    EXPECT_EQ(Calls(), "UtCleanHeadW\tBench Utility\n");
+    EXPECT_FALSE(UnitFree(runner));
+    runner.StartUtyCall(L"Bench Utility", Command(L" /U1").c_str());  // dropped, not queued
+
+    SetEvent(m_hold.get());
+    ASSERT_TRUE(WorkerEnded(runner));
+    EXPECT_TRUE(UnitFree(runner));
+    EXPECT_EQ(Calls(), "UtCleanHeadW\tBench Utility\n");
+}
+
+TEST_F(UtyCallRunner, CommandsThatRunNothingLeaveTheUnitFree)
+{
+    const std::wstring longPath = L"C:\\" + std::wstring(262, L'x') + L".DLL /U2";
+    const std::wstring cases[] = {
+        Command(L" /U4"),  Command(L" /U99"), Command(L" /U"),   Command(L" /U99999999999"),
+        Command(L" /U-2"), Command(L"/U2"),   Command(L" U2"),   L"C:\\nowhere\\Q_SUTY.DLL /U2",
+        L"Q_SUTY.DLL /U2", L".\\Q_SUTY.DLL /U2", longPath,
+    };
+    // Relative names never reach the current folder, even when it holds the library.
+    wchar_t previous[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    const std::wstring kitFolder = KitPath(L"");
+    ASSERT_TRUE(SetCurrentDirectoryW(kitFolder.c_str()));
+    CUtyCall runner;
+    for (const auto& command : cases) {
+        runner.StartUtyCall(L"Bench Utility", command.c_str());
+        ASSERT_TRUE(WorkerEnded(runner)) << Narrow(command);
+        EXPECT_TRUE(UnitFree(runner)) << Narrow(command);
+    }
+    SetCurrentDirectoryW(previous);
+    EXPECT_EQ(Calls(), "");
+}
+
+TEST_F(UtyCallRunner, SemaphoreIsNamedAfterThePrinterWithSlashes)
+{
+    CUtyCall runner;
+    runner.StartUtyCall(L"\\\\server\\queue", Command(L" /U4").c_str());
+    ASSERT_TRUE(WorkerEnded(runner));
+    UniqueKernelHandle named(OpenSemaphoreW(SYNCHRONIZE, FALSE, L"ORV_UtyCall_OBJ_//server/queue"));
+    EXPECT_TRUE(named);
+
+    // A name that a kernel object cannot carry runs nothing and creates no semaphore.
+    CUtyCall other;
+    other.StartUtyCall(std::wstring(250, L'p').c_str(), Command(L" /U2").c_str());
+    EXPECT_FALSE(other.m_hSemaphore);
+    EXPECT_FALSE(other.m_hThread);
+    EXPECT_EQ(Calls(), "");
+}
+
+TEST_F(UtyCallRunner, AnotherHolderOfTheNameBlocksTheRunner)
+{
+    CUtyCall runner;
+    runner.StartUtyCall(L"Bench Shared", Command(L" /U4").c_str());  // creates the semaphore
+    ASSERT_TRUE(WorkerEnded(runner));
+    UniqueKernelHandle other(CreateSemaphoreW(nullptr, 1, 1, L"ORV_UtyCall_OBJ_Bench Shared"));
+    ASSERT_EQ(WaitForSingleObject(other.get(), 0), WAIT_OBJECT_0);
+
+    EXPECT_FALSE(UnitFree(runner));
+    runner.StartUtyCall(L"Bench Shared", Command(L" /U2").c_str());
+    EXPECT_EQ(Calls(), "");
+    ReleaseSemaphore(other.get(), 1, nullptr);
+    EXPECT_TRUE(UnitFree(runner));
+}
+
+TEST_F(UtyCallRunner, WaitingCheckReturnsOnlyAfterTheExportReturnedAndKeepsTheUnit)
+{
+    CUtyCall runner;
+    runner.StartUtyCall(L"Bench Closing", Command(L" /U11").c_str());
+    ASSERT_TRUE(runner.m_hThread);
+    struct Release {
+        HANDLE event;
+        static DWORD WINAPI Run(void* self)
+        {
+            Sleep(300);
+            SetEvent(static_cast<Release*>(self)->event);
+            return 0;
+        }
+    } release{m_hold.get()};
+    UniqueKernelHandle releaser(CreateThread(nullptr, 0, Release::Run, &release, 0, nullptr));
+    ASSERT_TRUE(releaser);
+
+    EXPECT_TRUE(runner.CheckUtyCall(1));
+    EXPECT_EQ(WaitForSingleObject(runner.m_hThread.get(), 0), WAIT_OBJECT_0);  // the worker has ended
+    EXPECT_EQ(Calls(), "UtAutoCleanHeadW\tBench Closing\n");
+    EXPECT_FALSE(UnitFree(runner));  // closing: the unit stays taken
+    WaitForSingleObject(releaser.get(), 5000);
+}
