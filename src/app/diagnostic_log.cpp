@@ -2,9 +2,8 @@
 
 #include <windows.h>
 #include <shlobj.h>
-#include <share.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -18,23 +17,71 @@ namespace {
 SRWLOCK g_logLock = SRWLOCK_INIT;
 int g_logEnabled = 0;
 wchar_t g_logPath[kTextCapacity] = {};
-FILE* g_logStream = nullptr;
+// Serialises the writers of one log file across processes (see WriteLine).
+HANDLE g_logFileLock = nullptr;
+// A writer that cannot get the lock in this time writes anyway: a line lost is better than a program that
+// waits on a lock some other process never gives back.
+constexpr DWORD kLogLockWaitMs = 2000;
 
-int WriteLine(const std::string& body)
+// "Q_S40IC.LOG.lock." and a hash of the upper-cased path: the same file gives the same name in every
+// process, whatever the path's case, and the name never holds a backslash or grows too long.
+void FormatLogLockName(const wchar_t* path, wchar_t* name, std::size_t capacity)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const wchar_t* c = path; *c != L'\0'; ++c) {
+        const wchar_t upper = (*c >= L'a' && *c <= L'z') ? static_cast<wchar_t>(*c - L'a' + L'A') : *c;
+        hash = (hash ^ static_cast<std::uint16_t>(upper)) * 1099511628211ull;
+    }
+    FormatBounded(name, capacity, L"Q_S40IC.LOG.lock.%08lX%08lX", static_cast<unsigned long>(hash >> 32),
+                  static_cast<unsigned long>(hash & 0xFFFFFFFFu));
+}
+
+// Takes the cross-process lock of the log file; false when it was not got in time (the line is written anyway).
+bool LockLogFile() noexcept
+{
+    if (g_logFileLock == nullptr) return false;
+    const DWORD wait = WaitForSingleObject(g_logFileLock, kLogLockWaitMs);
+    return wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+}
+
+// The file keeps the line ends of a text-mode file: every line feed, also one inside a logged text, is
+// written as CR LF.
+std::string WithCrLf(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// Formats and writes one line; a line that cannot be formatted for want of memory is lost, the program goes on.
+template <typename Format>
+int WriteLine(Format format) noexcept
 {
     if (!g_logEnabled) return 0;
-    AcquireSRWLockExclusive(&g_logLock);
-    int result = 0;
-    g_logStream = _wfsopen(g_logPath, L"a+", _SH_DENYNO);
-    if (g_logStream != nullptr) {
-        const std::string line = FormatLogPrefix(GetCurrentProcessId(), GetTickCount()) + body;
-        std::fwrite(line.data(), 1, line.size(), g_logStream);
-        std::fclose(g_logStream);
-        g_logStream = nullptr;
-        result = 1;
+    try {
+        const std::string line = WithCrLf(FormatLogPrefix(GetCurrentProcessId(), GetTickCount()) + format());
+        AcquireSRWLockExclusive(&g_logLock);
+        // Append access without write access asks the system to put every write at the end of the file, and the
+        // whole line goes in one write. Wine does not make such appends atomic between processes (two writers
+        // can still land at the same offset), so the writers of one file also take a named lock.
+        const bool locked = LockLogFile();
+        UniqueKernelHandle file(CreateFileW(g_logPath, FILE_APPEND_DATA | SYNCHRONIZE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD written = 0;
+        const bool ok = file && WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written,
+                                          nullptr) && written == line.size();
+        file.reset();
+        if (locked) ReleaseMutex(g_logFileLock);
+        ReleaseSRWLockExclusive(&g_logLock);
+        return ok ? 1 : 0;
+    } catch (...) {
+        return 0;
     }
-    ReleaseSRWLockExclusive(&g_logLock);
-    return result;
 }
 
 }  // namespace
@@ -43,7 +90,6 @@ int InitLog(const wchar_t* logPath, const wchar_t* valueName)
 {
     AcquireSRWLockExclusive(&g_logLock);
     g_logEnabled = 0;
-    g_logStream = nullptr;
     g_logPath[0] = L'\0';
     int enabled = 0;
     if (logPath != nullptr && logPath[0] != L'\0' && CopyBounded(g_logPath, logPath)) {
@@ -58,6 +104,15 @@ int InitLog(const wchar_t* logPath, const wchar_t* valueName)
             }
         }
     }
+    if (g_logFileLock != nullptr) {
+        CloseHandle(g_logFileLock);
+        g_logFileLock = nullptr;
+    }
+    if (enabled) {
+        wchar_t lockName[64];
+        FormatLogLockName(g_logPath, lockName, 64);
+        g_logFileLock = CreateMutexW(nullptr, FALSE, lockName);
+    }
     g_logEnabled = enabled;
     ReleaseSRWLockExclusive(&g_logLock);
     return enabled;
@@ -66,27 +121,28 @@ int InitLog(const wchar_t* logPath, const wchar_t* valueName)
 int WriteLog(const wchar_t* text)
 {
     if (!g_logEnabled || text == nullptr) return 0;
-    return WriteLine(FormatLogPlain(text));
+    return WriteLine([text] { return FormatLogPlain(text); });
 }
 
 int WriteLogStr(const wchar_t* name, const wchar_t* text)
 {
     if (!g_logEnabled || name == nullptr || text == nullptr) return 0;
-    return WriteLine(FormatLogStr(name, text));
+    return WriteLine([name, text] { return FormatLogStr(name, text); });
 }
 
 int WriteLogNum(const wchar_t* name, int number)
 {
     if (!g_logEnabled || name == nullptr) return 0;
-    return WriteLine(FormatLogNum(name, number));
+    return WriteLine([name, number] { return FormatLogNum(name, number); });
 }
 
 int CloseLog()
 {
+    // Each line opens and closes the file itself; only the cross-process lock stays open between lines.
     AcquireSRWLockExclusive(&g_logLock);
-    if (g_logStream != nullptr) {
-        std::fclose(g_logStream);
-        g_logStream = nullptr;
+    if (g_logFileLock != nullptr) {
+        CloseHandle(g_logFileLock);
+        g_logFileLock = nullptr;
     }
     ReleaseSRWLockExclusive(&g_logLock);
     return 1;

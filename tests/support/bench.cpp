@@ -237,6 +237,11 @@ std::wstring KitPath(const std::wstring& file)
     return ToWindowsPath(QS_BUILD_DIR "/kit/") + file;
 }
 
+std::wstring ToolPath(const std::wstring& file)
+{
+    return ToWindowsPath(QS_BUILD_DIR "/bin/") + file;
+}
+
 std::wstring DriverDirectory()
 {
     wchar_t dir[MAX_PATH] = {};

@@ -76,6 +76,7 @@ struct BenchDriver {
 std::wstring TestDriverName();  // the usual bench driver: model id "1234", working helper library
 std::wstring DriverDirectory();
 std::wstring KitPath(const std::wstring& file);
+std::wstring ToolPath(const std::wstring& file);  // the test tools next to the test programs
 bool InstallBenchDriver(const BenchDriver& driver);
 // A file's bytes; empty when it cannot be read.
 std::string ReadBytes(const std::wstring& path);

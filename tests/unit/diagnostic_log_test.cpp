@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -94,7 +98,12 @@ TEST_F(DiagnosticLog, WritesCrLfLinesAndRejectsNullArguments)
     const std::string content = ReadFile(kLogFile);
     EXPECT_NE(content.find("; PrinterName : Dru\xe7ker ?\r\n"), std::string::npos) << content;
     EXPECT_NE(content.find("; result : -5\r\n"), std::string::npos) << content;
-    EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 2);
+    EXPECT_EQ(WriteLogStr(L"lines", L"a\nb"), 1);  // a line feed inside a text is written as a line end too
+    EXPECT_NE(content.find("; result : -5\r\n"), std::string::npos) << content;
+    const std::string after = ReadFile(kLogFile);
+    EXPECT_NE(after.find("; lines : a\r\nb\r\n"), std::string::npos) << after;
+    EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 4);
+    EXPECT_EQ(std::count(after.begin(), after.end(), '\r'), 4);
     SetSwitch(REG_DWORD, nullptr, 0);
 }
 
@@ -135,5 +144,56 @@ TEST_F(DiagnosticLog, ConcurrentWritersKeepLinesWhole)
         start = end + 2;
     }
     EXPECT_EQ(lines, 200u);
+    SetSwitch(REG_DWORD, nullptr, 0);
+}
+
+TEST_F(DiagnosticLog, WritersInSeveralProcessesAtOnceLoseNoLine)
+{
+    constexpr int kProcesses = 8;
+    constexpr int kLines = 2000;
+    const DWORD one = 1;
+    SetSwitch(REG_DWORD, &one, 4);
+    UniqueKernelHandle start(CreateEventW(nullptr, TRUE, FALSE, L"QS_LogWritersStart"));
+    ASSERT_TRUE(start);
+    std::vector<std::unique_ptr<bench::Process>> writers;
+    for (int p = 0; p < kProcesses; ++p) {
+        writers.push_back(std::make_unique<bench::Process>());
+        ASSERT_TRUE(writers.back()->Start(bench::ToolPath(L"log_writer.exe"),
+                                          L"\"" + kLogFile + L"\" " + std::to_wstring(kLines) + L" QS_LogWritersStart"));
+    }
+    Sleep(500);  // every writer waits at the event
+    SetEvent(start.get());
+    for (auto& writer : writers) {
+        const bench::RunResult result = writer->Wait(120000);
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 0u);
+    }
+
+    // Every line whole: the prefix, "seq : N", CR LF; each process's numbers exactly once, in order.
+    const std::string content = ReadFile(kLogFile);
+    std::map<unsigned, int> nextOf;
+    std::size_t lines = 0, at = 0, broken = 0;
+    while (at < content.size()) {
+        const std::size_t end = content.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = content.substr(at, end - at);
+        unsigned pid = 0, minutes = 0, seconds = 0, millis = 0;
+        int number = -1;
+        char tail = 0;
+        if (std::sscanf(line.c_str(), "%X;%u:%u.%u; seq : %d%c", &pid, &minutes, &seconds, &millis, &number,
+                        &tail) != 5) {
+            ++broken;
+        } else if (number != nextOf[pid]) {
+            ++broken;
+            nextOf[pid] = number + 1;  // one gap counts once
+        } else {
+            ++nextOf[pid];
+        }
+        ++lines;
+        at = end + 2;
+    }
+    EXPECT_EQ(lines, static_cast<std::size_t>(kProcesses * kLines));
+    EXPECT_EQ(broken, 0u);
+    EXPECT_EQ(nextOf.size(), static_cast<std::size_t>(kProcesses));
     SetSwitch(REG_DWORD, nullptr, 0);
 }
