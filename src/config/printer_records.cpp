@@ -8,6 +8,7 @@
 
 #include "base/bounded_text.h"
 #include "base/unique_handle.h"
+#include "config/printer_presence.h"
 #include "config/profile.h"
 
 namespace {
@@ -113,7 +114,9 @@ bool IsStalePrinterRecord(HKEY record)
     NameBuffer name;
     if (!HasName(record, name)) return true;
     UniquePrinter printer;
-    if (!OpenPrinterForUse(name, printer.put(), nullptr)) return true;
+    const PrinterPresence presence = OpenPrinterChecked(name, printer);
+    // A record is removed only for a printer that no longer exists, never for a passing fault of the spooler.
+    if (presence != PrinterPresence::Present) return presence == PrinterPresence::Gone;
     // The size is learnt without a buffer: some spoolers write past a too-small one.
     DWORD needed = 0;
     GetPrinterW(printer.get(), 2, nullptr, 0, &needed);

@@ -4,6 +4,7 @@
 #include "app/diagnostic_log.h"
 #include "app/tray_icon_app.h"
 #include "base/unique_handle.h"
+#include "config/printer_presence.h"
 #include "config/printer_records.h"
 #include "config/profile.h"
 #include "frame/main_frame.h"
@@ -51,7 +52,7 @@ void CMainFrame::OnTimer(UINT_PTR timerId)
         WriteLog(L"CMainFrame::OnTimer : Mask check");
         KillTimer(m_hWnd, m_nMaskTimer);
         m_nMaskTimer = 0;
-        if (IsMonitoringDisabled(m_szPrinterName)) {
+        if (IsMonitoringDisabled(m_szPrinterName) == 1) {
             ChkDelPrn();
             WriteLog(L"Post WM_CLOSE(1)");
             PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
@@ -79,10 +80,16 @@ int CMainFrame::ChkDelPrn()
 
     WriteLog(L"enter : QV_OpenPrinter");
     UniquePrinter printer;
-    const BOOL opened = OpenPrinterForUse(m_szPrinterName, printer.put(), nullptr);
+    DWORD error = ERROR_SUCCESS;
+    const PrinterPresence presence = OpenPrinterChecked(m_szPrinterName, printer, &error);
     WriteLog(L"exit : QV_OpenPrinter");
-    WriteLogNum(L"result", opened ? 1 : 0);
-    if (opened) return 1;
+    WriteLogNum(L"result", presence == PrinterPresence::Present ? 1 : 0);
+    if (presence == PrinterPresence::Present) return 1;
+    if (presence == PrinterPresence::Unknown) {
+        // The spooler could not answer now: nothing is removed, the next check asks again.
+        WriteLogNum(L"Printer not reachable", static_cast<int>(error));
+        return 1;
+    }
 
     if (m_nPrinterTimer != 0) {
         KillTimer(m_hWnd, m_nPrinterTimer);

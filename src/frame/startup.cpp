@@ -6,6 +6,7 @@
 #include "app/diagnostic_log.h"
 #include "base/unique_handle.h"
 #include "config/language.h"
+#include "config/printer_presence.h"
 #include "config/printer_records.h"
 #include "config/profile.h"
 #include "frame/main_frame.h"
@@ -51,7 +52,13 @@ int IsMonitoringDisabled(const wchar_t* printer)
 {
     if (printer == nullptr || printer[0] == L'\0') return 0;
     UniquePrinter handle;
-    if (!OpenPrinterForUse(printer, handle.put(), nullptr)) return 1;
+    DWORD error = ERROR_SUCCESS;
+    const PrinterPresence presence = OpenPrinterChecked(printer, handle, &error);
+    if (presence == PrinterPresence::Gone) return 1;
+    if (presence == PrinterPresence::Unknown) {
+        WriteLogNum(L"Printer not reachable", static_cast<int>(error));
+        return -1;
+    }
     DWORD setting = 0;
     DWORD needed = 0;
     const DWORD rc = GetPrinterDataW(handle.get(), const_cast<wchar_t*>(L"ORVSetting"), nullptr,
@@ -72,10 +79,14 @@ int CMainFrame::StartUp()
         m_hMapFile = nullptr;
         return 0;
     }
-    if (IsMonitoringDisabled(m_szPrinterName)) {
+    const int disabled = IsMonitoringDisabled(m_szPrinterName);
+    if (disabled == 1) {
         WriteLog(L"Orv is invalid.");
         return -1;
     }
+    // The spooler cannot tell now (restarting, not yet running at logon): end without withdrawing anything,
+    // so the next start finds everything as it was.
+    if (disabled == -1) return 0;
 
     const int haveDatPath = GetDatPath(m_szDatPath, kTextCapacity, m_szDriverName, m_szModelID, m_szPrinterName);
     WriteLogStr(L"m_szDatPath", m_szDatPath);

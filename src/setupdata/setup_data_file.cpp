@@ -1,5 +1,8 @@
 #include "setupdata/setup_data_file.h"
 
+#include <new>
+#include <utility>
+
 namespace {
 
 bool IsSpace(wchar_t c)
@@ -52,6 +55,14 @@ void ByteReader::Assign(const void* bytes, std::size_t size)
     m_nPos = 0;
 }
 
+void ByteReader::Adopt(std::vector<unsigned char>&& bytes) noexcept
+{
+    m_nSize = bytes.size();
+    m_bytes = std::move(bytes);
+    m_bytes.push_back(0);  // fits the reserved room: cannot fail
+    m_nPos = 0;
+}
+
 void ByteReader::Clear()
 {
     m_bytes.clear();
@@ -69,8 +80,20 @@ wchar_t ByteReader::Next()
 bool SetupDataFile::OpenBytes(const void* bytes, std::size_t size)
 {
     Close();
-    if (bytes == nullptr || size == 0) return false;
-    m_reader.Assign(bytes, size);
+    if (bytes == nullptr || size == 0 || size > kMaxSetupDataBytes) return false;
+    try {
+        m_reader.Assign(bytes, size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+bool SetupDataFile::OpenOwnedBytes(std::vector<unsigned char>&& bytes) noexcept
+{
+    Close();
+    if (bytes.empty() || bytes.size() > kMaxSetupDataBytes || bytes.capacity() <= bytes.size()) return false;
+    m_reader.Adopt(std::move(bytes));
     return true;
 }
 

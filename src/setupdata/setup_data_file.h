@@ -16,6 +16,8 @@ public:
     virtual ~ByteReader() = default;
 
     void Assign(const void* bytes, std::size_t size);
+    // Takes the bytes over without copying them; room for one more byte must be reserved already.
+    void Adopt(std::vector<unsigned char>&& bytes) noexcept;
     void Clear();
     bool AtEnd() const { return m_nPos >= m_nSize; }
     // The next byte as a 16-bit character, sign-extended as the file format defines (0x80 -> U+FF80).
@@ -29,12 +31,17 @@ private:
     std::size_t m_nPos = 0;
 };
 
+// A setup-data file is a small text file; a larger one is not read at all (answered as unreadable).
+inline constexpr std::size_t kMaxSetupDataBytes = 16u * 1024u * 1024u;
+
 class SetupDataFile {
 public:
     virtual ~SetupDataFile() = default;
 
     bool Open(const wchar_t* path);
     bool OpenBytes(const void* bytes, std::size_t size);
+    // The same for a block read into a vector with room for one more byte, taken over without a copy.
+    bool OpenOwnedBytes(std::vector<unsigned char>&& bytes) noexcept;
     void Close();
 
     bool ReadLine(WideString& line);

@@ -1,5 +1,9 @@
 #include <windows.h>
 
+#include <new>
+#include <utility>
+#include <vector>
+
 #include "base/unique_handle.h"
 #include "setupdata/setup_data_file.h"
 #include "setupdata/setup_data_parser.h"
@@ -8,21 +12,30 @@ bool SetupDataFile::Open(const wchar_t* path)
 {
     Close();
     if (path == nullptr || path[0] == L'\0') return false;
-    UniqueKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Full sharing: a driver installer that holds the file open, even for writing or deleting, must not make
+    // every answer empty (which would withdraw the icon).
+    UniqueKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     LARGE_INTEGER size = {};
-    // The format is a small text file; anything that does not fit one read is not one.
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 || size.QuadPart > 0x7FFFFFFF) return false;
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(size.QuadPart));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD got = 0;
-        const DWORD want = static_cast<DWORD>(bytes.size() - done);
-        if (!ReadFile(file.get(), bytes.data() + done, want, &got, nullptr) || got == 0) return false;
-        done += got;
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 ||
+        static_cast<unsigned long long>(size.QuadPart) > kMaxSetupDataBytes)
+        return false;
+    try {
+        std::vector<unsigned char> bytes;
+        bytes.reserve(static_cast<std::size_t>(size.QuadPart) + 1);  // the reader's terminating zero
+        bytes.resize(static_cast<std::size_t>(size.QuadPart));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            DWORD got = 0;
+            const DWORD want = static_cast<DWORD>(bytes.size() - done);
+            if (!ReadFile(file.get(), bytes.data() + done, want, &got, nullptr) || got == 0) return false;
+            done += got;
+        }
+        return OpenOwnedBytes(std::move(bytes));
+    } catch (const std::bad_alloc&) {
+        return false;  // no memory: as unreadable
     }
-    return OpenBytes(bytes.data(), bytes.size());
 }
 
 PlatformFacts PlatformFacts::OfThisSystem()

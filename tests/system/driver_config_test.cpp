@@ -2,6 +2,7 @@
 // and the helper library that redirection needs.
 #include <gtest/gtest.h>
 
+#include "base/unique_handle.h"
 #include "support/bench.h"
 
 using namespace bench;
@@ -34,6 +35,23 @@ TEST_F(DriverConfig, PrinterNameAloneIsEnoughToRun)
     EXPECT_EQ(value, Narrow(TestDriverName()));
     ASSERT_TRUE(FindLogValue(program.Id(), "cmdInfo.m_szPortName", &value));
     EXPECT_EQ(value, "USB010");
+    ASSERT_TRUE(FindLogValue(program.Id(), "cmdInfo.m_szModelID", &value));
+    EXPECT_EQ(value, "1234");
+}
+
+TEST_F(DriverConfig, SetupDataHeldOpenForWritingByAnotherProcessStillAnswers)
+{
+    // A driver installer rewriting the setup data holds it open for writing and lets others read it.
+    const std::wstring setupData = DriverDirectory() + L"\\QSBENCH.INF";
+    UniqueKernelHandle holder(CreateFileW(setupData.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(holder);
+    Process program;
+    HWND frame = StartRunningInstance(program, L"/P \"Bench Config\"");
+    ASSERT_NE(frame, nullptr);
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(program.Wait(10000).finished);
+    std::string value;
     ASSERT_TRUE(FindLogValue(program.Id(), "cmdInfo.m_szModelID", &value));
     EXPECT_EQ(value, "1234");
 }

@@ -185,3 +185,27 @@ TEST_F(SpoolerDriver, ViewAnswersByPrinterUntilThePrinterIsGoneAndByDriverAfter)
     EXPECT_EQ(SetupDataView::GetValueByDriver(kDriver, key, L"ModelID"), L"4711");
     EXPECT_EQ(SetupDataView::GetValueByDriver(L"QS VIEW DRIVER", key, L"ModelID"), L"");
 }
+
+TEST(SetupDataFileOnDisk, TooLargeIsUnreadableAndAHolderForWritingDoesNotBlockReading)
+{
+    const std::wstring path = bench::TempFolder() + L"qs_setup_size.inf";
+    const std::string small = "[Install]\r\nREGPATH=1,\"HKEY_LOCAL_MACHINE\\Software\\X\"\r\n";
+    ASSERT_TRUE(bench::WriteBytes(path, small));
+    {
+        // An installer rewriting the file keeps it open for writing and lets others read.
+        UniqueKernelHandle holder(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(holder);
+        SetupDataFile file;
+        EXPECT_TRUE(file.Open(path.c_str()));
+    }
+    std::string large = small;
+    large.resize(kMaxSetupDataBytes + 1, ';');
+    ASSERT_TRUE(bench::WriteBytes(path, large));
+    SetupDataFile file;
+    EXPECT_FALSE(file.Open(path.c_str()));
+    large.resize(kMaxSetupDataBytes);
+    ASSERT_TRUE(bench::WriteBytes(path, large));
+    EXPECT_TRUE(file.Open(path.c_str()));
+    DeleteFileW(path.c_str());
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Whether a printer is still there. Only the spooler's answer that no such printer exists means that it is
+// gone; any other failure to open it (a spooler that is restarting or not yet running, refused access) is
+// a passing fault, after which everything is kept and the next check asks again.
+#include <windows.h>
+
+#include "base/unique_handle.h"
+
+enum class PrinterPresence { Present, Gone, Unknown };
+
+// The decision for a failed open, from the error it left.
+PrinterPresence PresenceAfterOpenFailure(DWORD error) noexcept;
+
+// Opens the printer for use; Present with the handle in printer, else Gone or Unknown (the error in *error).
+PrinterPresence OpenPrinterChecked(const wchar_t* printer, UniquePrinter& handle, DWORD* error = nullptr);
