@@ -21,6 +21,16 @@ constexpr const wchar_t* kRunKey = L"software\\Microsoft\\Windows\\CurrentVersio
 constexpr const wchar_t* kFrameClass = L"TrayIconWClass";
 constexpr const wchar_t* kFrameTitle = L"ORVA TrayIcon";
 
+// No memory during the start: the process ends as for any other failed start, leaving everything in place.
+BOOL StartInstance(HINSTANCE instance, const wchar_t* commandLine)
+{
+    try {
+        return g_TrayIconApp.InitInstance(commandLine, instance);
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+}
+
 }  // namespace
 
 int RunTrayProcess(HINSTANCE instance, const wchar_t* commandLine)
@@ -34,7 +44,7 @@ int RunTrayProcess(HINSTANCE instance, const wchar_t* commandLine)
     WriteLog(L"***** LOG START ******");
 
     int exitCode = 0;
-    if (g_TrayIconApp.InitInstance(commandLine != nullptr ? commandLine : L"", instance)) {
+    if (StartInstance(instance, commandLine != nullptr ? commandLine : L"")) {
         MSG msg;
         for (;;) {
             const BOOL got = GetMessageW(&msg, nullptr, 0, 0);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/bounded_text.h"
+#include "base/named_lock.h"
 #include "base/unique_handle.h"
 #include "config/printer_presence.h"
 #include "config/profile.h"
@@ -17,6 +18,8 @@ constexpr DWORD kSettingNew = 0;
 constexpr DWORD kSettingRemoving = 255;
 constexpr DWORD kTimerDefault = 10;
 constexpr int kHighestRecordNumber = 2147483646;
+constexpr const wchar_t* kRecordsLockName = L"Q_S40IC_PrinterRecordsLock";
+constexpr DWORD kRecordsLockWaitMs = 30000;
 constexpr LONG kTreeFailed = -1;
 
 // "Name" is read up to 520 bytes; the spare character keeps even a full, unterminated value terminated.
@@ -249,6 +252,7 @@ int RemovePrinterRecord(const wchar_t* path)
 
 int PurgePrinterRecords()
 {
+    const NamedLock lock(kRecordsLockName, kRecordsLockWaitMs);
     if (PurgeTarget(kRecordsByPrinterKey, IsStalePrinterRecord, RemovePrinterRecord) != 0) return -1;
     return PurgeTarget(kRecordsByPortKey, HasNoName, DeleteRegTree);
 }
@@ -269,6 +273,9 @@ int FindOrCreatePrinterRecord(const wchar_t* printer, const wchar_t* port, const
                               wchar_t* path, std::size_t capacity, int* created)
 {
     byPort = IsEmpty(printer) && !IsEmpty(port) ? 1 : 0;
+    // Finding, purging, creating and completing a record is one step for all processes: a record being created
+    // has no "Name" yet and must not be purged as stale by another start, nor created twice for one printer.
+    const NamedLock lock(kRecordsLockName, kRecordsLockWaitMs);
     if (FindPrinterRecord(byPort != 0 ? port : printer, byPort, path, capacity) == 0) return 0;
     const int result = CreatePrinterRecordWithDefaults(printer, port, model, byPort, path, capacity);
     if (created != nullptr) *created = result == 0 ? 1 : 0;

@@ -57,7 +57,7 @@ int CMainFrame::DestroyWindow()
         m_nMaskTimer = 0;
     }
     if (m_hMapFile != nullptr) {
-        ClearMapPrinter(m_hMapFile, m_szPrinterName, m_szPortName, 3);
+        ClearMapPrinter(m_hMapFile, m_szPrinterName, m_szPortName, 3, m_hWnd);
         CloseHandle(m_hMapFile);
         m_hMapFile = nullptr;
     }

@@ -1,6 +1,8 @@
 #include "app/diagnostic_log.h"
 #include "frame/main_frame.h"
 
+#include <new>
+
 namespace {
 
 void OnCommand(CMainFrame& frame, WPARAM wParam)
@@ -19,7 +21,8 @@ void OnCommand(CMainFrame& frame, WPARAM wParam)
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     CMainFrame* frame = g_pMainFrame;
-    if (frame != nullptr) {
+    // No memory for a handler's texts drops that message's work; the window and the process go on.
+    if (frame != nullptr) try {
         switch (message) {
         case WM_DESTROY:
             WriteLog(L"WM_DESTROY");
@@ -51,6 +54,8 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         default:
             break;
         }
+    } catch (const std::bad_alloc&) {
+        if (message == WM_DESTROY) PostQuitMessage(0);  // the process must still end
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }

@@ -74,7 +74,7 @@ int CMainFrame::StartUp()
 
     if (DuplicationChk() == 0) return 0;
     if (m_fRemove) {
-        ClearMapPrinter(m_hMapFile, m_szPrinterName, m_szPortName, 3);
+        ClearMapPrinter(m_hMapFile, m_szPrinterName, m_szPortName, 3, m_hWnd);
         if (m_hMapFile != nullptr) CloseHandle(m_hMapFile);
         m_hMapFile = nullptr;
         return 0;

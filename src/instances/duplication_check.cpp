@@ -17,19 +17,27 @@ int CMainFrame::DuplicationChk()
     UniqueKernelHandle mapping;
     HWND other = nullptr;
     int result = 0;
+    // The map's name takes a query of the driver's setup data: asked before the lock, so that a burst of
+    // starts waits only for the table itself.
+    wchar_t mapName[kTextCapacity];
+    if (GetMapFileName(instance_table::ChooseKey(m_szPrinterName, m_szPortName), mapName) == 0) mapName[0] = L'\0';
     {
         // Held from the check until the real window is stored, so that two processes started together for
         // one printer cannot both take its slot while it holds only the placeholder.
         InstanceMapLock lock;
         WriteLog(L"enter : MultiExecuteCheck");
-        result = MultiExecuteCheck(m_szPrinterName, m_szPortName, kTraySelector, kSlotPlaceholder, &other,
-                                   mapping.put());
+        result = MultiExecuteCheckIn(mapName, m_szPrinterName, m_szPortName, kTraySelector, kSlotPlaceholder, &other,
+                                     mapping.put());
         WriteLog(L"exit : MultiExecuteCheck");
         WriteLogNum(L"result", result);
         if (result == 0) {
             m_hMapFile = mapping.release();
             WriteLog(L"enter : SethWindow");
-            WriteLogNum(L"exit : SethWindow", SethWindow(m_szPrinterName, m_szPortName, m_hWnd, kTraySelector));
+            // Through the mapping the check used: the record it found or claimed is there, under the same lock.
+            WriteLogNum(L"exit : SethWindow",
+                        m_hMapFile != nullptr
+                            ? SethWindowSub(m_szPrinterName, m_szPortName, m_hWnd, kTraySelector, mapName, m_hMapFile)
+                            : -1);
             WriteLog(L"CMainFrame::DuplicationChk : end");
             return 1;
         }

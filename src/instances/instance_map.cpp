@@ -10,8 +10,8 @@ using instance_table::CheckOutcome;
 namespace {
 
 constexpr const wchar_t* kDefaultMapName = L"OrvV5MapFile_Ink";
-constexpr const wchar_t* kLockName = L"Q_S40IC_InstanceMapLock";
-constexpr DWORD kLockWaitMs = 10000;
+constexpr DWORD kLockWaitMs = 30000;
+constexpr const wchar_t* kFrameClass = L"TrayIconWClass";
 
 const instance_table::TableRules kRules = {MapKeysEqual, MapWindowIsLive};
 
@@ -73,22 +73,18 @@ bool MapKeysEqual(const wchar_t* a, const wchar_t* b)
     return a != nullptr && b != nullptr && lstrcmpiW(a, b) == 0;
 }
 
-bool MapWindowIsLive(std::uint32_t slot)
+bool MapWindowIsLive(std::uint32_t slot, int selector)
 {
-    return IsWindow(SlotToWindow(slot)) != FALSE;
+    const HWND window = SlotToWindow(slot);
+    if (!IsWindow(window)) return false;
+    if (selector != kTraySelector) return true;
+    wchar_t className[32] = {};
+    return GetClassNameW(window, className, 32) > 0 && lstrcmpW(className, kFrameClass) == 0;
 }
 
-InstanceMapLock::InstanceMapLock() : m_mutex(CreateMutexW(nullptr, FALSE, kLockName))
+InstanceMapLock::InstanceMapLock() : m_lock(kInstanceMapLockName, kLockWaitMs)
 {
-    if (!m_mutex) return;
-    const DWORD wait = WaitForSingleObject(m_mutex.get(), kLockWaitMs);
-    // An owner that ended without releasing leaves the mutex abandoned: it is ours now all the same.
-    m_owned = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
-}
-
-InstanceMapLock::~InstanceMapLock()
-{
-    if (m_owned) ReleaseMutex(m_mutex.get());
+    if (!m_lock.Owned()) WriteLog(L"Instance map lock not acquired");
 }
 
 int GetDriverMapFileName(const wchar_t* printer, wchar_t* mapName, int capacity)
@@ -140,13 +136,20 @@ int CheckMapPrinter(HANDLE mapFile, const wchar_t* key, int selector, DWORD valu
 int MultiExecuteCheck(const wchar_t* printer, const wchar_t* port, int selector, DWORD value, HWND* otherWindow,
                       HANDLE* mapFile)
 {
+    wchar_t mapName[kTextCapacity];
+    if (GetMapFileName(instance_table::ChooseKey(printer, port), mapName) == 0) mapName[0] = L'\0';
+    return MultiExecuteCheckIn(mapName, printer, port, selector, value, otherWindow, mapFile);
+}
+
+int MultiExecuteCheckIn(const wchar_t* mapName, const wchar_t* printer, const wchar_t* port, int selector,
+                        DWORD value, HWND* otherWindow, HANDLE* mapFile)
+{
     WriteLog(L"enter : MultiExecuteCheck");
     if (otherWindow == nullptr || mapFile == nullptr) return 2;
     *otherWindow = nullptr;
     *mapFile = nullptr;
+    if (mapName == nullptr || mapName[0] == L'\0') return 2;
     const wchar_t* key = instance_table::ChooseKey(printer, port);
-    wchar_t mapName[kTextCapacity];
-    if (GetMapFileName(key, mapName) == 0) return 2;
     UniqueKernelHandle mapping(CreateMapFile(mapName));
     // Without a map no other instance can be found: this one goes on alone.
     const int result = mapping ? CheckMapPrinter(mapping.get(), key, selector, value, otherWindow) : 0;
@@ -162,7 +165,8 @@ int SethWindow(const wchar_t* printer, const wchar_t* port, HWND window, int sel
     return SethWindowSub(printer, port, window, selector, mapName);
 }
 
-int SethWindowSub(const wchar_t* printer, const wchar_t* port, HWND window, int selector, const wchar_t* mapName)
+int SethWindowSub(const wchar_t* printer, const wchar_t* port, HWND window, int selector, const wchar_t* mapName,
+                  HANDLE mapFile)
 {
     WriteLog(L"enter : SethWindowSub");
     WriteLogStr(L"MapName", mapName);
@@ -170,19 +174,21 @@ int SethWindowSub(const wchar_t* printer, const wchar_t* port, HWND window, int 
     WriteLogStr(L"PortName", port);
     WriteLogNum(L"hWnd", static_cast<int>(WindowToSlot(window)));
     WriteLogNum(L"AppSel", selector);
-    UniqueKernelHandle mapping(OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, mapName));
-    if (!mapping) return -1;
-    MappingView view(mapping.get());
+    UniqueKernelHandle opened;
+    if (mapFile == nullptr) opened.reset(OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, mapName));
+    const HANDLE mapping = mapFile != nullptr ? mapFile : opened.get();
+    if (mapping == nullptr) return -1;
+    MappingView view(mapping);
     const int result = instance_table::StoreWindow(view, instance_table::ChooseKey(printer, port), selector,
                                                    WindowToSlot(window), kRules);
     if (result == 1) WriteLog(L"exit : SethWindowSub");
     return result;
 }
 
-void ClearMapPrinter(HANDLE mapFile, const wchar_t* printer, const wchar_t* port, int selector)
+void ClearMapPrinter(HANDLE mapFile, const wchar_t* printer, const wchar_t* port, int selector, HWND owner)
 {
     if (mapFile == nullptr) return;
     InstanceMapLock lock;
     MappingView view(mapFile);
-    instance_table::Release(view, instance_table::ChooseKey(printer, port), selector, kRules);
+    instance_table::Release(view, instance_table::ChooseKey(printer, port), selector, WindowToSlot(owner), kRules);
 }

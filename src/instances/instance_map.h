@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/named_lock.h"
 #include "base/unique_handle.h"
 #include "instances/instance_table.h"
 
@@ -24,11 +25,18 @@ int CheckMapPrinter(HANDLE mapFile, const wchar_t* key, int selector, DWORD valu
 // Opens or creates the map for the printer and checks it; the handle (or null) goes to *mapFile.
 int MultiExecuteCheck(const wchar_t* printer, const wchar_t* port, int selector, DWORD value, HWND* otherWindow,
                       HANDLE* mapFile);
+// The same with the map's name already known (it takes a query of the driver's setup data).
+int MultiExecuteCheckIn(const wchar_t* mapName, const wchar_t* printer, const wchar_t* port, int selector,
+                        DWORD value, HWND* otherWindow, HANDLE* mapFile);
 // Stores the window in the printer's record: 0 stored, -2 not found, 1 table without end, -1 no map.
 int SethWindow(const wchar_t* printer, const wchar_t* port, HWND window, int selector);
-int SethWindowSub(const wchar_t* printer, const wchar_t* port, HWND window, int selector, const wchar_t* mapName);
-// Releases the selector's slot of the printer's record; frees the record when no other slot is held.
-void ClearMapPrinter(HANDLE mapFile, const wchar_t* printer, const wchar_t* port, int selector);
+// With mapFile given, the window goes through that mapping (the one the check used); else the map is opened
+// by its name.
+int SethWindowSub(const wchar_t* printer, const wchar_t* port, HWND window, int selector, const wchar_t* mapName,
+                  HANDLE mapFile = nullptr);
+// Releases the selector's slot of the printer's record when it holds owner's window or the placeholder (never
+// another instance's), and frees the record when no other slot is held.
+void ClearMapPrinter(HANDLE mapFile, const wchar_t* printer, const wchar_t* port, int selector, HWND owner);
 
 // How a slot holds a window: its 32-bit value, the same for 32-bit and 64-bit programs.
 std::uint32_t WindowToSlot(HWND window);
@@ -36,18 +44,21 @@ HWND SlotToWindow(std::uint32_t slot);
 
 // The system's answers to the table: keys compare without regard to case for the user's locale.
 bool MapKeysEqual(const wchar_t* a, const wchar_t* b);
-bool MapWindowIsLive(std::uint32_t slot);
+// A window counts as live only while it exists and, in this program's slot, is a tray frame window: handles
+// are recycled, and a newcomer must never end or hand over to some other program's window.
+bool MapWindowIsLive(std::uint32_t slot, int selector);
 
 // Keeps the tray processes from changing the table at the same moment: the layout has no lock of its own.
-// A lock that cannot be had within a few seconds is done without rather than blocking start-up.
+// The wait covers a logon burst of many starts; when it runs out, the log says so and the work goes on.
 class InstanceMapLock {
 public:
     InstanceMapLock();
-    ~InstanceMapLock();
     InstanceMapLock(const InstanceMapLock&) = delete;
     InstanceMapLock& operator=(const InstanceMapLock&) = delete;
 
 private:
-    UniqueKernelHandle m_mutex;
-    bool m_owned = false;
+    NamedLock m_lock;
 };
+
+// The name of the mutex behind InstanceMapLock, for programs that must take part in it.
+inline constexpr const wchar_t* kInstanceMapLockName = L"Q_S40IC_InstanceMapLock";

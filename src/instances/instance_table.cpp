@@ -56,14 +56,15 @@ bool CanStore(const wchar_t* key)
     return BoundedLength(key, kKeyUnits) < kKeyUnits;
 }
 
-void FillRecord(std::uint8_t* record, const wchar_t* key)
+void FillRecord(std::uint8_t* record, const wchar_t* key, int selector, std::uint32_t value)
 {
     const std::size_t length = BoundedLength(key, kKeyUnits);
     for (std::size_t i = 1; i < kKeyUnits; ++i)
         WriteUnit(record + 2 * i, i < length ? static_cast<std::uint16_t>(key[i]) : std::uint16_t{0});
     WriteUnit(record + kReservedOffset, 0);
     for (std::size_t slot : {kSlot12Offset, kSlot0Offset, kSlot3Offset}) WriteSlot(record + slot, 0);
-    // The first unit last: only then does the record read as in use.
+    if (const std::optional<std::size_t> slot = SlotOffset(selector)) WriteSlot(record + *slot, value);
+    // The first unit last: only then does the record read as in use, with its slot already taken.
     WriteUnit(record, static_cast<std::uint16_t>(key[0]));
 }
 
@@ -91,7 +92,7 @@ CheckResult TakeSlot(std::uint8_t* record, int selector, std::uint32_t value, co
     const std::optional<std::size_t> slot = SlotOffset(selector);
     if (!slot) return {CheckOutcome::FoundWithoutSlot, 0};
     const std::uint32_t holder = ReadSlot(record + *slot);
-    if (holder != 0 && holder != kPlaceholder && rules.isLiveWindow(holder))
+    if (holder != 0 && holder != kPlaceholder && rules.isLiveWindow(holder, selector))
         return {CheckOutcome::HeldByLiveWindow, holder};
     WriteSlot(record + *slot, value);
     return {holder == 0 ? CheckOutcome::StoredInEmptySlot : CheckOutcome::StoredOverStale, 0};
@@ -114,8 +115,7 @@ CheckOutcome Claim(TableView& view, const wchar_t* key, int selector, std::uint3
         } else if (first != kFreeMark) {
             continue;
         }
-        FillRecord(record, key);
-        if (const std::optional<std::size_t> slot = SlotOffset(selector)) WriteSlot(record + *slot, value);
+        FillRecord(record, key, selector, value);
         return CheckOutcome::Claimed;
     }
     return CheckOutcome::Failed;
@@ -185,12 +185,14 @@ int StoreWindow(TableView& view, const wchar_t* key, int selector, std::uint32_t
     return 0;
 }
 
-void Release(TableView& view, const wchar_t* key, int selector, const TableRules& rules)
+void Release(TableView& view, const wchar_t* key, int selector, std::uint32_t owner, const TableRules& rules)
 {
     const std::optional<std::size_t> slot = SlotOffset(selector);
     if (!slot) return;
     const Position found = FindKey(view, key, rules);
     if (found.walk != Walk::Found) return;
+    const std::uint32_t holder = ReadSlot(found.record + *slot);
+    if (holder != owner && holder != kPlaceholder) return;
     bool othersHeld = false;
     for (std::size_t other : {kSlot12Offset, kSlot0Offset, kSlot3Offset})
         if (other != *slot && ReadSlot(found.record + other) != 0) othersHeld = true;

@@ -44,7 +44,7 @@ private:
 // What the system answers: whether two keys name the same printer, whether a slot value is a live window.
 struct TableRules {
     bool (*keysEqual)(const wchar_t* a, const wchar_t* b);
-    bool (*isLiveWindow)(std::uint32_t window);
+    bool (*isLiveWindow)(std::uint32_t window, int selector);
 };
 
 enum class CheckOutcome {
@@ -78,7 +78,8 @@ CheckResult FindOrClaim(TableView& view, const wchar_t* key, int selector, std::
 // 1 no end marker in the whole table, -1 a view could not be reached.
 int StoreWindow(TableView& view, const wchar_t* key, int selector, std::uint32_t window, const TableRules& rules);
 
-// Clears the selector's slot of the key's record, and frees the record when no other slot is held.
-void Release(TableView& view, const wchar_t* key, int selector, const TableRules& rules);
+// Clears the selector's slot of the key's record when it holds owner or the placeholder, and then frees the
+// record when no other slot is held. A slot that another instance has taken over is left alone.
+void Release(TableView& view, const wchar_t* key, int selector, std::uint32_t owner, const TableRules& rules);
 
 }  // namespace instance_table

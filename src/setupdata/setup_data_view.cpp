@@ -27,17 +27,25 @@ SetupDataView::~SetupDataView()
 WideString SetupDataView::GetValueByPrinter(const wchar_t* printer, const wchar_t* keyPath, const wchar_t* valueName)
 {
     if (AnyEmpty(printer, keyPath, valueName)) return {};
-    std::unique_ptr<SetupDataView> view(new (std::nothrow) SetupDataView);
-    if (!view || !view->LoadByPrinter(printer)) return {};
-    return view->Lookup(keyPath, valueName);
+    try {
+        std::unique_ptr<SetupDataView> view(new (std::nothrow) SetupDataView);
+        if (!view || !view->LoadByPrinter(printer)) return {};
+        return view->Lookup(keyPath, valueName);
+    } catch (const std::bad_alloc&) {
+        return {};  // no memory: as if the setup data could not be read
+    }
 }
 
 WideString SetupDataView::GetValueByDriver(const wchar_t* driver, const wchar_t* keyPath, const wchar_t* valueName)
 {
     if (AnyEmpty(driver, keyPath, valueName)) return {};
-    std::unique_ptr<SetupDataView> view(new (std::nothrow) SetupDataView);
-    if (!view || !view->LoadByDriver(driver)) return {};
-    return view->Lookup(keyPath, valueName);
+    try {
+        std::unique_ptr<SetupDataView> view(new (std::nothrow) SetupDataView);
+        if (!view || !view->LoadByDriver(driver)) return {};
+        return view->Lookup(keyPath, valueName);
+    } catch (const std::bad_alloc&) {
+        return {};  // no memory: as if the setup data could not be read
+    }
 }
 
 bool SetupDataView::LoadByPrinter(const wchar_t* printer)

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/unique_handle.h"
+#include "config/printer_records.h"
 #include "support/bench.h"
 
 using namespace bench;
@@ -104,6 +106,14 @@ public:
         SetSlot(index, kSel3, sel3);
         return end;
     }
+    // How many records in use hold the key.
+    int Count(const std::wstring& key) const
+    {
+        int n = 0;
+        for (std::size_t i = 0; i < kRecords && Unit(i, 0) != 0x00FF; ++i)
+            if (Unit(i, 0) != 0 && Key(i) == key) ++n;
+        return n;
+    }
     std::vector<std::uint8_t> Snapshot() const { return {Bytes(), Bytes() + kRec * kRecords}; }
     void Restore(const std::vector<std::uint8_t>& bytes) { std::memcpy(Bytes(), bytes.data(), bytes.size()); }
 
@@ -129,6 +139,56 @@ bool CloseAndWait(Process& process, HWND frame)
 {
     PostMessageW(frame, WM_CLOSE, 0, 0);
     return process.Wait(10000).finished;
+}
+
+// How many monitoring records name the printer.
+int RecordsNamed(const std::wstring& printer)
+{
+    UniqueRegKey target;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRecordsByPrinterKey, 0, KEY_READ, target.put()) != ERROR_SUCCESS) return 0;
+    int n = 0;
+    wchar_t sub[260];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = 260;
+        if (RegEnumKeyExW(target.get(), i, sub, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        wchar_t name[260] = {};
+        DWORD size = sizeof name - sizeof(wchar_t);
+        if (RegGetValueW(target.get(), sub, L"Name", RRF_RT_REG_SZ, nullptr, name, &size) == ERROR_SUCCESS &&
+            lstrcmpiW(name, printer.c_str()) == 0)
+            ++n;
+    }
+    return n;
+}
+
+// Starts count programs at once with the arguments.
+std::vector<std::unique_ptr<Process>> StartTogether(const std::wstring& arguments, int count)
+{
+    std::vector<std::unique_ptr<Process>> started;
+    for (int i = 0; i < count; ++i) {
+        started.push_back(std::make_unique<Process>());
+        started.back()->Start(ProgramPath(), arguments);
+    }
+    return started;
+}
+
+// Waits until at most one of the processes still runs and that one has finished its start; the survivor or
+// null. Processes that end after handing over do so within a few seconds of their start.
+Process* WaitForOneSurvivor(std::vector<std::unique_ptr<Process>>& processes)
+{
+    const ULONGLONG deadline = GetTickCount64() + 60000;
+    for (;;) {
+        std::vector<Process*> running;
+        for (auto& p : processes)
+            if (p->Running()) running.push_back(p.get());
+        if (running.size() == 1 && CountLogLines(running[0]->Id(), "MainFrame.StartUp() : Result : 1") == 1) {
+            bool othersDone = true;  // every other one has written its last line
+            for (auto& p : processes)
+                if (p.get() != running[0] && CountLogLines(p->Id(), "***** LOG END ******") != 1) othersDone = false;
+            if (othersDone) return running[0];
+        }
+        if (running.empty() || GetTickCount64() >= deadline) return nullptr;
+        Sleep(100);
+    }
 }
 
 HWND MessageOnlyWindow()
@@ -323,6 +383,71 @@ TEST_F(InstanceMapSystem, SimultaneousStartsLeaveOneInstance)
     const HWND frame = FindFrameWindow(survivor.Id());
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(CloseAndWait(survivor, frame));
+}
+
+TEST_F(InstanceMapSystem, StartStormForOnePrinterLeavesOneInstanceOneRecordOneMonitoringRecord)
+{
+    MapProbe map;
+    ASSERT_TRUE(map.Hold());
+    DeleteRegTree(kRecordsByPrinterKey);
+    for (int round = 0; round < 20; ++round) {
+        ResetLog();
+        std::vector<std::unique_ptr<Process>> storm = StartTogether(kArgs, 20);
+        Process* survivor = WaitForOneSurvivor(storm);
+        ASSERT_NE(survivor, nullptr) << "round " << round;
+        EXPECT_EQ(map.Count(kPrinter), 1) << "round " << round;
+        EXPECT_EQ(RecordsNamed(kPrinter), 1) << "round " << round;
+        const HWND frame = FindFrameWindow(survivor->Id());
+        ASSERT_NE(frame, nullptr) << "round " << round;
+        ASSERT_TRUE(CloseAndWait(*survivor, frame)) << "round " << round;
+        EXPECT_EQ(map.Count(kPrinter), 0) << "round " << round;
+    }
+}
+
+TEST_F(InstanceMapSystem, StartStormOverFourPrintersLeavesOneInstanceEach)
+{
+    MapProbe map;
+    ASSERT_TRUE(map.Hold());
+    const std::wstring printers[] = {kPrinter, L"Bench Storm 2", L"Bench Storm 3", L"Bench Storm 4"};
+    const std::wstring ports[] = {L"USB041", L"USB052", L"USB053", L"USB054"};
+    for (int p = 1; p < 4; ++p) ASSERT_TRUE(AddTestPrinter(printers[p], ports[p]));
+    std::vector<std::vector<std::unique_ptr<Process>>> storms;
+    for (int p = 0; p < 4; ++p)
+        storms.push_back(StartTogether(L"/P \"" + printers[p] + L"\" /D \"QS Bench Driver\" /O \"" + ports[p] +
+                                           L"\" /M \"1234\"",
+                                       5));
+    for (int p = 0; p < 4; ++p) {
+        Process* survivor = WaitForOneSurvivor(storms[static_cast<std::size_t>(p)]);
+        ASSERT_NE(survivor, nullptr) << Narrow(printers[p]);
+        EXPECT_EQ(map.Count(printers[p]), 1) << Narrow(printers[p]);
+        EXPECT_EQ(RecordsNamed(printers[p]), 1) << Narrow(printers[p]);
+    }
+    for (int p = 0; p < 4; ++p) {
+        for (auto& process : storms[static_cast<std::size_t>(p)]) {
+            if (const HWND frame = FindFrameWindow(process->Id())) {
+                EXPECT_TRUE(CloseAndWait(*process, frame));
+            }
+        }
+        if (p > 0) DeleteTestPrinter(printers[p]);
+    }
+}
+
+TEST_F(InstanceMapSystem, StartWaitsWhileAnotherProcessHoldsTheMapLock)
+{
+    UniqueKernelHandle lock(CreateMutexW(nullptr, FALSE, L"Q_S40IC_InstanceMapLock"));
+    ASSERT_TRUE(lock);
+    ASSERT_EQ(WaitForSingleObject(lock.get(), 0), WAIT_OBJECT_0);
+    Process program;
+    ASSERT_TRUE(program.Start(ProgramPath(), kArgs));
+    ASSERT_TRUE(WaitForLogLine(program.Id(), "CMainFrame::DuplicationChk : start", 10000));
+    Sleep(1500);
+    EXPECT_EQ(CountLogLines(program.Id(), "enter : CheckMapPrinter"), 0);  // still waiting for the lock
+    ReleaseMutex(lock.get());
+    ASSERT_TRUE(WaitForLogLine(program.Id(), "MainFrame.StartUp() : Result : 1", 10000));
+    EXPECT_EQ(CountLogLines(program.Id(), "Instance map lock not acquired"), 0);
+    const HWND frame = FindFrameWindow(program.Id());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(CloseAndWait(program, frame));
 }
 
 TEST_F(InstanceMapSystem, DriverNamedMapIsUsedForItsPrinters)

@@ -76,7 +76,7 @@ Table TableWith(std::size_t inUse, bool marker = true)
 }
 
 // Windows 0x1111 and 0x2222 live; the fake also calls the placeholder live, which must never be asked.
-bool FakeLive(std::uint32_t window)
+bool FakeLive(std::uint32_t window, int)
 {
     return window == 0x1111 || window == 0x2222 || window == 0xFFFFFFFF;
 }
@@ -94,10 +94,10 @@ int Store(Table& t, const wchar_t* key, int selector, std::uint32_t window, std:
     return StoreWindow(view, key, selector, window, kRules);
 }
 
-void Free(Table& t, const wchar_t* key, int selector, std::size_t size = 0)
+void Free(Table& t, const wchar_t* key, int selector, std::size_t size = 0, std::uint32_t owner = 0x1111)
 {
     BufferView view(t.data(), size != 0 ? size : t.size());
-    Release(view, key, selector, kRules);
+    Release(view, key, selector, owner, kRules);
 }
 
 }  // namespace
@@ -299,31 +299,34 @@ TEST(InstanceTable, StoreWindowResults)
     EXPECT_EQ(t, before);
 }
 
-TEST(InstanceTable, ReleaseFreesOnlyWhenNoOtherSlotIsHeld)
+TEST(InstanceTable, ReleaseFreesOnlyItsOwnSlotAndOnlyWhenNoOtherSlotIsHeld)
 {
     struct Case {
         const char* what;
         int selector;
+        std::uint32_t owner;
         std::uint32_t sel12, sel0, sel3;
         bool freed;
         std::uint32_t after12, after0, after3;
     };
     const Case cases[] = {
-        {"last holder", 3, 0, 0, 0x1111, true, 0, 0, 0},
-        {"selector 0 still held", 3, 0, 0x2222, 0x1111, false, 0, 0x2222, 0},
-        {"selector 1 still held", 3, 0x2222, 0, 0x1111, false, 0x2222, 0, 0},
-        {"placeholder counts as held", 0, 0, 0x2222, 0xFFFFFFFF, false, 0, 0, 0xFFFFFFFF},
-        {"selector 2 is the last", 2, 0x2222, 0, 0, true, 0, 0, 0},
-        {"slot already empty", 3, 0, 0, 0, true, 0, 0, 0},
-        {"selector outside 0-3", 4, 0, 0, 0x1111, false, 0, 0, 0x1111},
-        {"negative selector", -1, 0, 0, 0, false, 0, 0, 0},
+        {"last holder", 3, 0x1111, 0, 0, 0x1111, true, 0, 0, 0},
+        {"selector 0 still held", 3, 0x1111, 0, 0x2222, 0x1111, false, 0, 0x2222, 0},
+        {"selector 1 still held", 3, 0x1111, 0x2222, 0, 0x1111, false, 0x2222, 0, 0},
+        {"placeholder counts as held", 0, 0x2222, 0, 0x2222, 0xFFFFFFFF, false, 0, 0, 0xFFFFFFFF},
+        {"own placeholder is released", 3, 0x1111, 0, 0, 0xFFFFFFFF, true, 0, 0, 0},
+        {"another instance's window stays", 3, 0x1111, 0, 0, 0x2222, false, 0, 0, 0x2222},
+        {"selector 2 is the last", 2, 0x2222, 0x2222, 0, 0, true, 0, 0, 0},
+        {"slot already empty: not ours", 3, 0x1111, 0, 0, 0, false, 0, 0, 0},
+        {"selector outside 0-3", 4, 0x1111, 0, 0, 0x1111, false, 0, 0, 0x1111},
+        {"negative selector", -1, 0x1111, 0, 0, 0, false, 0, 0, 0},
     };
     for (const auto& c : cases) {
         Table t = TableWith(3);
         PutSlot(t, 1, kSel12, c.sel12);
         PutSlot(t, 1, kSel0, c.sel0);
         PutSlot(t, 1, kSel3, c.sel3);
-        Free(t, L"k1", c.selector);
+        Free(t, L"k1", c.selector, 0, c.owner);
         EXPECT_EQ(Unit(t, 1 * kRec) == 0, c.freed) << c.what;
         EXPECT_EQ(Slot(t, 1, kSel12), c.after12) << c.what;
         EXPECT_EQ(Slot(t, 1, kSel0), c.after0) << c.what;
@@ -347,7 +350,7 @@ TEST(InstanceTable, ReleasedRecordIsClaimedAgain)
     Table t = TableWith(0);
     EXPECT_EQ(Check(t, L"First").outcome, CheckOutcome::Claimed);
     EXPECT_EQ(Check(t, L"Second").outcome, CheckOutcome::Claimed);
-    Free(t, L"FIRST", 3);
+    Free(t, L"FIRST", 3, 0, kValue);
     EXPECT_EQ(Unit(t, 0), 0u);
     EXPECT_EQ(Check(t, L"Third").outcome, CheckOutcome::Claimed);
     EXPECT_EQ(Key(t, 0), L"Third");
@@ -402,10 +405,15 @@ Table ReadMapping(HANDLE mapping, std::size_t records)
     return t;
 }
 
+// A window of the tray frame's class (or of another class), as the map's live check knows them.
 struct TestWindow {
-    TestWindow() : hwnd(CreateWindowExW(0, L"STATIC", L"map test", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                        nullptr, nullptr))
+    explicit TestWindow(const wchar_t* className = L"TrayIconWClass")
     {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = L"TrayIconWClass";
+        RegisterClassW(&wc);  // once per process; later calls fail harmlessly
+        hwnd = CreateWindowExW(0, className, L"map test", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     }
     ~TestWindow()
     {
@@ -468,8 +476,8 @@ TEST(InstanceMap, CheckStoreAndReleaseWithRealWindows)
     // A port name is the key when the printer name is empty.
     EXPECT_EQ(CheckMapPrinter(map.get(), L"USB009", 3, kSlotPlaceholder, &other), 0);
     EXPECT_EQ(SethWindowSub(L"", L"USB009", nullptr, 3, name.c_str()), 0);
-    ClearMapPrinter(map.get(), L"", L"USB009", 3);
-    ClearMapPrinter(map.get(), L"Bench Real", L"USB001", 3);
+    ClearMapPrinter(map.get(), L"", L"USB009", 3, nullptr);
+    ClearMapPrinter(map.get(), L"Bench Real", L"USB001", 3, nullptr);  // it holds the placeholder
     const Table after = ReadMapping(map.get(), 3);
     EXPECT_EQ(Unit(after, 0), 0u);
     EXPECT_EQ(Unit(after, kRec), 0u);
@@ -478,7 +486,7 @@ TEST(InstanceMap, CheckStoreAndReleaseWithRealWindows)
     EXPECT_EQ(SethWindowSub(L"Bench Real", L"", nullptr, 3, name.c_str()), -2);  // released
     EXPECT_EQ(SethWindowSub(L"Bench Real", L"", nullptr, 3, UniqueMapName(L"none").c_str()), -1);
     EXPECT_EQ(CheckMapPrinter(nullptr, L"Bench Real", 3, kSlotPlaceholder, &other), 2);
-    ClearMapPrinter(nullptr, L"Bench Real", L"", 3);  // nothing to release, no harm
+    ClearMapPrinter(nullptr, L"Bench Real", L"", 3, nullptr);  // nothing to release, no harm
 }
 
 TEST(InstanceMap, MultiExecuteCheckOpensTheMapAndHandsItOut)
@@ -500,7 +508,7 @@ TEST(InstanceMap, MultiExecuteCheckOpensTheMapAndHandsItOut)
     UniqueKernelHandle secondHandle(again);
     EXPECT_TRUE(secondHandle);
     EXPECT_EQ(other, window.hwnd);
-    ClearMapPrinter(map.get(), key.c_str(), L"", 3);
+    ClearMapPrinter(map.get(), key.c_str(), L"", 3, window.hwnd);
     EXPECT_EQ(SethWindow(key.c_str(), L"", window.hwnd, 3), -2);
 }
 
@@ -509,10 +517,14 @@ TEST(InstanceMap, WindowHandlesTravelAsTheir32BitValue)
     TestWindow window;
     ASSERT_NE(window.hwnd, nullptr);
     EXPECT_EQ(SlotToWindow(WindowToSlot(window.hwnd)), window.hwnd);
-    EXPECT_TRUE(MapWindowIsLive(WindowToSlot(window.hwnd)));
+    EXPECT_TRUE(MapWindowIsLive(WindowToSlot(window.hwnd), 3));
+    // A recycled handle of some other program's window is not a tray instance, except in other programs' slots.
+    TestWindow stranger(L"STATIC");
+    EXPECT_FALSE(MapWindowIsLive(WindowToSlot(stranger.hwnd), 3));
+    EXPECT_TRUE(MapWindowIsLive(WindowToSlot(stranger.hwnd), 0));
     EXPECT_EQ(SlotToWindow(0), nullptr);
     EXPECT_EQ(SlotToWindow(0xFFFFFFFF), reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1)));
-    EXPECT_FALSE(MapWindowIsLive(0xFFFFFFFF));
+    EXPECT_FALSE(MapWindowIsLive(0xFFFFFFFF, 3));
     EXPECT_FALSE(MapKeysEqual(L"a", nullptr));
 }
 
