@@ -24,28 +24,32 @@ SetupDataView::~SetupDataView()
     m_values.RemoveAll();
 }
 
-WideString SetupDataView::GetValueByPrinter(const wchar_t* printer, const wchar_t* keyPath, const wchar_t* valueName)
+namespace {
+
+// One question to a fresh view, loaded by printer or by driver name.
+WideString Answer(const wchar_t* name, const wchar_t* keyPath, const wchar_t* valueName,
+                  bool (SetupDataView::*load)(const wchar_t*))
 {
-    if (AnyEmpty(printer, keyPath, valueName)) return {};
+    if (AnyEmpty(name, keyPath, valueName)) return {};
     try {
         std::unique_ptr<SetupDataView> view(new (std::nothrow) SetupDataView);
-        if (!view || !view->LoadByPrinter(printer)) return {};
+        if (!view || !(view.get()->*load)(name)) return {};
         return view->Lookup(keyPath, valueName);
     } catch (const std::bad_alloc&) {
         return {};  // no memory: as if the setup data could not be read
     }
 }
 
+}  // namespace
+
+WideString SetupDataView::GetValueByPrinter(const wchar_t* printer, const wchar_t* keyPath, const wchar_t* valueName)
+{
+    return Answer(printer, keyPath, valueName, &SetupDataView::LoadByPrinter);
+}
+
 WideString SetupDataView::GetValueByDriver(const wchar_t* driver, const wchar_t* keyPath, const wchar_t* valueName)
 {
-    if (AnyEmpty(driver, keyPath, valueName)) return {};
-    try {
-        std::unique_ptr<SetupDataView> view(new (std::nothrow) SetupDataView);
-        if (!view || !view->LoadByDriver(driver)) return {};
-        return view->Lookup(keyPath, valueName);
-    } catch (const std::bad_alloc&) {
-        return {};  // no memory: as if the setup data could not be read
-    }
+    return Answer(driver, keyPath, valueName, &SetupDataView::LoadByDriver);
 }
 
 bool SetupDataView::LoadByPrinter(const wchar_t* printer)
