@@ -12,6 +12,7 @@
 #include "config/reg_redirect.h"
 #include "config/registry_key.h"
 #include "frame/main_frame.h"
+#include "setupdata/setup_data_cache.h"
 
 CTrayIconApp g_TrayIconApp;
 
@@ -24,6 +25,8 @@ constexpr const wchar_t* kFrameTitle = L"ORVA TrayIcon";
 // No memory during the start: the process ends as for any other failed start, leaving everything in place.
 BOOL StartInstance(HINSTANCE instance, const wchar_t* commandLine)
 {
+    // The whole start is one operation: the driver's files are located through the spooler once.
+    const SetupDataOperation operation;
     try {
         return g_TrayIconApp.InitInstance(commandLine, instance);
     } catch (const std::bad_alloc&) {

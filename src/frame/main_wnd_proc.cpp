@@ -1,5 +1,6 @@
 #include "app/diagnostic_log.h"
 #include "frame/main_frame.h"
+#include "setupdata/setup_data_cache.h"
 
 #include <new>
 
@@ -21,6 +22,8 @@ void OnCommand(CMainFrame& frame, WPARAM wParam)
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     CMainFrame* frame = g_pMainFrame;
+    // One message is one operation: the spooler's answers about the driver are asked once within it.
+    const SetupDataOperation operation;
     // No memory for a handler's texts drops that message's work; the window and the process go on.
     if (frame != nullptr) try {
         switch (message) {

@@ -23,22 +23,37 @@ struct HeapBuffer {
 
 enum class DriverField { DriverPath, DataFile, Name };
 
-WideString PrinterDriverField(const wchar_t* printer, DriverField which)
+// The driver's level-3 record of the printer, from one open; false when the spooler gives none.
+template <typename Use>
+bool WithPrinterDriverInfo(const wchar_t* printer, Use use)
 {
     PrinterHandle printerHandle;
     HANDLE handle = nullptr;
-    if (!printerHandle.Open(printer, &handle)) return {};
+    if (!printerHandle.Open(printer, &handle)) return false;
     // The size is learnt without a buffer: some spoolers write a whole record into a one-byte one.
     DWORD needed = 0;
     GetPrinterDriverW(handle, nullptr, 3, nullptr, 0, &needed);
-    if (needed == 0) return {};
+    if (needed == 0) return false;
     HeapBuffer buffer(needed);
-    if (buffer.p == nullptr || !GetPrinterDriverW(handle, nullptr, 3, buffer.p, needed, &needed)) return {};
-    const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.p);
-    const wchar_t* field = which == DriverField::DriverPath ? info->pDriverPath
-                           : which == DriverField::DataFile ? info->pDataFile
-                                                            : info->pName;
+    if (buffer.p == nullptr || !GetPrinterDriverW(handle, nullptr, 3, buffer.p, needed, &needed)) return false;
+    use(*reinterpret_cast<const DRIVER_INFO_3W*>(buffer.p));
+    return true;
+}
+
+WideString TextOf(const wchar_t* field)
+{
     return field != nullptr ? WideString(field) : WideString();
+}
+
+WideString PrinterDriverField(const wchar_t* printer, DriverField which)
+{
+    WideString value;
+    WithPrinterDriverInfo(printer, [&](const DRIVER_INFO_3W& info) {
+        value = TextOf(which == DriverField::DriverPath ? info.pDriverPath
+                       : which == DriverField::DataFile ? info.pDataFile
+                                                        : info.pName);
+    });
+    return value;
 }
 
 bool IsNtPlatform()
@@ -105,6 +120,48 @@ void PrinterHandle::Close()
 {
     if (m_hPrinter != nullptr) ClosePrinter(m_hPrinter);
     m_hPrinter = nullptr;
+}
+
+bool DriverFileLocator::GetDriverFacts(const wchar_t* printer, DriverFacts* facts)
+{
+    if (facts == nullptr) return false;
+    *facts = DriverFacts();
+    if (printer == nullptr || printer[0] == L'\0') return false;
+    return WithPrinterDriverInfo(printer, [facts](const DRIVER_INFO_3W& info) {
+        facts->name = TextOf(info.pName);
+        const WideString driverPath = TextOf(info.pDriverPath);
+        if (!driverPath.empty()) facts->directory = DirectoryOfDriverPath(driverPath);
+        const WideString dataFile = TextOf(info.pDataFile);
+        if (!dataFile.empty()) facts->dataFile = PlaceDataFile(dataFile, facts->directory);
+    });
+}
+
+bool DriverFileLocator::LocateSetupDataByPrinter(const wchar_t* printer, WideString* path, WideString* directory)
+{
+    if (path == nullptr || directory == nullptr) return false;
+    path->clear();
+    directory->clear();
+    DriverFacts facts;
+    if (!GetDriverFacts(printer, &facts) || facts.dataFile.empty()) return false;
+    const WideString name = ReadSetupDataName(facts.dataFile, IsNtPlatform() ? WideString() : facts.name);
+    if (name.empty()) return false;
+    *path = PlaceSetupDataFile(name, facts.directory);
+    *directory = facts.directory;
+    return !path->empty();
+}
+
+bool DriverFileLocator::LocateSetupDataByDriver(const wchar_t* driver, WideString* path, WideString* directory)
+{
+    if (path == nullptr || directory == nullptr) return false;
+    path->clear();
+    directory->clear();
+    WideString dataFile;
+    GetDriverFiles(driver, &dataFile, directory);
+    if (dataFile.empty()) return false;
+    const WideString name = ReadSetupDataName(dataFile, driver);
+    if (name.empty()) return false;
+    *path = PlaceSetupDataFile(name, *directory);
+    return !path->empty();
 }
 
 bool DriverFileLocator::GetDriverDirectory(const wchar_t* printer, WideString* directory)

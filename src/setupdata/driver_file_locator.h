@@ -19,9 +19,21 @@ private:
     HANDLE m_hPrinter = nullptr;
 };
 
+// What the spooler says of a printer's driver, asked with one open of the printer.
+struct DriverFacts {
+    WideString name;
+    WideString directory;  // of the driver file
+    WideString dataFile;   // placed into the directory when it names none of its own
+};
+
 class DriverFileLocator {
 public:
     virtual ~DriverFileLocator() = default;
+
+    bool GetDriverFacts(const wchar_t* printer, DriverFacts* facts);
+    // The setup-data file and the driver directory: for a printer with one open, for a driver with one listing.
+    bool LocateSetupDataByPrinter(const wchar_t* printer, WideString* path, WideString* directory);
+    bool LocateSetupDataByDriver(const wchar_t* driver, WideString* path, WideString* directory);
 
     bool GetDriverDirectory(const wchar_t* printer, WideString* directory);
     bool GetDriverDataFile(const wchar_t* printer, WideString* dataFile);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "setupdata/driver_file_locator.h"
+#include "setupdata/setup_data_cache.h"
 
 namespace {
 
@@ -26,15 +27,14 @@ SetupDataView::~SetupDataView()
 
 namespace {
 
-// One question to a fresh view, loaded by printer or by driver name.
+// One question, answered from the cached parse of the printer's or driver's file.
 WideString Answer(const wchar_t* name, const wchar_t* keyPath, const wchar_t* valueName,
-                  bool (SetupDataView::*load)(const wchar_t*))
+                  std::shared_ptr<const SetupDataView> (*cached)(const wchar_t*))
 {
     if (AnyEmpty(name, keyPath, valueName)) return {};
     try {
-        std::unique_ptr<SetupDataView> view(new (std::nothrow) SetupDataView);
-        if (!view || !(view.get()->*load)(name)) return {};
-        return view->Lookup(keyPath, valueName);
+        const std::shared_ptr<const SetupDataView> view = cached(name);
+        return view ? view->Lookup(keyPath, valueName) : WideString();
     } catch (const std::bad_alloc&) {
         return {};  // no memory: as if the setup data could not be read
     }
@@ -44,30 +44,25 @@ WideString Answer(const wchar_t* name, const wchar_t* keyPath, const wchar_t* va
 
 WideString SetupDataView::GetValueByPrinter(const wchar_t* printer, const wchar_t* keyPath, const wchar_t* valueName)
 {
-    return Answer(printer, keyPath, valueName, &SetupDataView::LoadByPrinter);
+    return Answer(printer, keyPath, valueName, CachedSetupDataByPrinter);
 }
 
 WideString SetupDataView::GetValueByDriver(const wchar_t* driver, const wchar_t* keyPath, const wchar_t* valueName)
 {
-    return Answer(driver, keyPath, valueName, &SetupDataView::LoadByDriver);
+    return Answer(driver, keyPath, valueName, CachedSetupDataByDriver);
 }
 
 bool SetupDataView::LoadByPrinter(const wchar_t* printer)
 {
     return LoadWith(printer, [](DriverFileLocator& locator, const wchar_t* name, WideString* path, WideString* dir) {
-        if (!locator.GetSetupDataFileByPrinter(name, path)) return false;
-        locator.GetDriverDirectory(name, dir);
-        return true;
+        return locator.LocateSetupDataByPrinter(name, path, dir);
     });
 }
 
 bool SetupDataView::LoadByDriver(const wchar_t* driver)
 {
     return LoadWith(driver, [](DriverFileLocator& locator, const wchar_t* name, WideString* path, WideString* dir) {
-        if (!locator.GetSetupDataFileByDriver(name, path)) return false;
-        WideString dataFile;
-        locator.GetDriverFiles(name, &dataFile, dir);
-        return true;
+        return locator.LocateSetupDataByDriver(name, path, dir);
     });
 }
 

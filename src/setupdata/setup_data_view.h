@@ -1,6 +1,7 @@
 #pragma once
 // Answers registry-style questions (a value under a key below HKEY_LOCAL_MACHINE) from the driver's
-// setup-data file. Each query reads and parses the file anew; nothing is kept between queries.
+// setup-data file. The questions by printer and by driver are answered from a per-process cache of the parsed
+// file that notices every change of the file (setup_data_cache.h); a view loaded by hand reads the file once.
 #include <memory>
 #include <new>
 #include <vector>

@@ -1,0 +1,183 @@
+#include "setupdata/setup_data_cache.h"
+
+#include <map>
+#include <new>
+#include <utility>
+
+#include "setupdata/driver_file_locator.h"
+#include "setupdata/setup_data_file.h"
+#include "setupdata/setup_data_view.h"
+
+namespace {
+
+struct Location {
+    bool found = false;
+    WideString path;
+    WideString directory;
+};
+
+struct CacheEntry {
+    FileIdentity identity;
+    WideString directory;  // DRIVERDIR in the file's values
+    bool stable = false;
+    std::shared_ptr<const SetupDataView> view;
+};
+
+// A process has one driver, seldom more; a few files are plenty.
+constexpr std::size_t kMaxEntries = 8;
+
+SRWLOCK g_cacheLock = SRWLOCK_INIT;
+int g_operationDepth = 0;
+std::map<WideString, Location>* g_locations = nullptr;  // "P" or "D" + name; only within an operation
+std::map<WideString, CacheEntry>* g_entries = nullptr;  // by path
+unsigned g_fileReads = 0;
+
+class CacheLock {
+public:
+    CacheLock() noexcept { AcquireSRWLockExclusive(&g_cacheLock); }
+    ~CacheLock() { ReleaseSRWLockExclusive(&g_cacheLock); }
+    CacheLock(const CacheLock&) = delete;
+    CacheLock& operator=(const CacheLock&) = delete;
+};
+
+std::uint64_t Join(FILETIME time) noexcept
+{
+    return static_cast<std::uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
+}
+
+bool ReadIdentity(const WideString& path, FileIdentity* identity)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return false;
+    identity->path = path;
+    identity->size = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    identity->lastWrite = Join(data.ftLastWriteTime);
+    return true;
+}
+
+Location Locate(bool byPrinter, const wchar_t* name)
+{
+    Location location;
+    DriverFileLocator locator;
+    location.found = byPrinter ? locator.LocateSetupDataByPrinter(name, &location.path, &location.directory)
+                               : locator.LocateSetupDataByDriver(name, &location.path, &location.directory);
+    return location;
+}
+
+// The spooler's answer, reused within an operation.
+Location LocateOnce(bool byPrinter, const wchar_t* name)
+{
+    WideString key = (byPrinter ? L"P" : L"D") + WideString(name);
+    {
+        CacheLock lock;
+        if (g_locations != nullptr) {
+            const auto found = g_locations->find(key);
+            if (found != g_locations->end()) return found->second;
+        }
+    }
+    Location location = Locate(byPrinter, name);
+    CacheLock lock;
+    if (g_locations != nullptr) (*g_locations)[std::move(key)] = location;
+    return location;
+}
+
+std::shared_ptr<const SetupDataView> Cached(bool byPrinter, const wchar_t* name)
+{
+    if (name == nullptr || name[0] == L'\0') return nullptr;
+    try {
+        const Location location = LocateOnce(byPrinter, name);
+        if (!location.found) return nullptr;
+        FileIdentity identity;
+        const bool exists = ReadIdentity(location.path, &identity);
+        {
+            CacheLock lock;
+            if (g_entries == nullptr) g_entries = new std::map<WideString, CacheEntry>;
+            const auto found = g_entries->find(location.path);
+            if (found != g_entries->end()) {
+                const CacheEntry& entry = found->second;
+                if (exists && entry.stable && SameFile(entry.identity, identity) &&
+                    entry.directory == location.directory)
+                    return entry.view;
+                g_entries->erase(found);
+            }
+        }
+        if (!exists) return nullptr;
+
+        FILETIME now = {};
+        GetSystemTimeAsFileTime(&now);
+        SetupDataFile file;
+        {
+            CacheLock lock;
+            ++g_fileReads;
+        }
+        if (!file.Open(location.path.c_str())) return nullptr;
+        auto view = std::make_shared<SetupDataView>();
+        view->LoadFromFile(file, location.directory, PlatformFacts::OfThisSystem());
+
+        CacheEntry entry;
+        entry.identity = identity;
+        entry.directory = location.directory;
+        entry.stable = IsStableAfterRead(identity.lastWrite, Join(now));
+        entry.view = view;
+        CacheLock lock;
+        if (g_entries->size() >= kMaxEntries) g_entries->erase(g_entries->begin());
+        (*g_entries)[location.path] = std::move(entry);
+        return view;
+    } catch (const std::bad_alloc&) {
+        return nullptr;  // no memory: as if the setup data could not be read
+    }
+}
+
+}  // namespace
+
+SetupDataOperation::SetupDataOperation() noexcept
+{
+    CacheLock lock;
+    if (g_operationDepth++ == 0 && g_locations == nullptr) g_locations = new (std::nothrow) std::map<WideString, Location>;
+}
+
+SetupDataOperation::~SetupDataOperation()
+{
+    CacheLock lock;
+    if (--g_operationDepth == 0) {
+        delete g_locations;
+        g_locations = nullptr;
+    }
+}
+
+std::shared_ptr<const SetupDataView> CachedSetupDataByPrinter(const wchar_t* printer)
+{
+    return Cached(true, printer);
+}
+
+std::shared_ptr<const SetupDataView> CachedSetupDataByDriver(const wchar_t* driver)
+{
+    return Cached(false, driver);
+}
+
+void ClearSetupDataCache()
+{
+    CacheLock lock;
+    delete g_entries;
+    g_entries = nullptr;
+    g_fileReads = 0;
+}
+
+unsigned SetupDataFileReads()
+{
+    CacheLock lock;
+    return g_fileReads;
+}
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b) noexcept
+{
+    return a.size == b.size && a.lastWrite == b.lastWrite &&
+           CompareStringOrdinal(a.path.c_str(), -1, b.path.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+bool IsStableAfterRead(std::uint64_t lastWrite, std::uint64_t readTime) noexcept
+{
+    return readTime >= lastWrite && readTime - lastWrite >= kTimestampResolution;
+}

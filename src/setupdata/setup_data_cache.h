@@ -1,0 +1,47 @@
+#pragma once
+// A per-process cache of parsed setup-data files, keyed by the file's identity (path, size, last-write
+// time): a question whose file is unchanged costs neither a read nor a parse. A file written so recently that
+// a rewrite within the file system's timestamp resolution could keep its identity is not yet stable and is
+// read again at the next question.
+//
+// Finding the file takes the spooler's answers about the printer's driver. Within one operation (a
+// SetupDataOperation scope: a start-up, one window message) those answers are asked once per printer or
+// driver and reused; outside any operation every question asks again.
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "base/bounded_text.h"
+
+class SetupDataView;
+
+// Marks one operation; scopes nest, and the spooler's answers are forgotten when the outermost one ends.
+class SetupDataOperation {
+public:
+    SetupDataOperation() noexcept;
+    ~SetupDataOperation();
+    SetupDataOperation(const SetupDataOperation&) = delete;
+    SetupDataOperation& operator=(const SetupDataOperation&) = delete;
+};
+
+// The parsed setup data of the printer's or the driver's file; null when it cannot be found or read.
+std::shared_ptr<const SetupDataView> CachedSetupDataByPrinter(const wchar_t* printer);
+std::shared_ptr<const SetupDataView> CachedSetupDataByDriver(const wchar_t* driver);
+
+// For tests: forget everything; how many times a setup-data file was read from disk so far.
+void ClearSetupDataCache();
+unsigned SetupDataFileReads();
+
+// The pure rules.
+struct FileIdentity {
+    WideString path;
+    std::uint64_t size = 0;
+    std::uint64_t lastWrite = 0;  // FILETIME units
+};
+bool SameFile(const FileIdentity& a, const FileIdentity& b) noexcept;
+// Seconds of last-write timestamps that a file system may not tell apart (FAT keeps two).
+inline constexpr std::uint64_t kTimestampResolution = 2ull * 10000000ull;
+// A file read at readTime can be trusted by its identity afterwards only when it was last written at least
+// the resolution before; a last-write time after the read (a clock step) is never stable.
+bool IsStableAfterRead(std::uint64_t lastWrite, std::uint64_t readTime) noexcept;

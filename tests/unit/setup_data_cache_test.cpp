@@ -1,0 +1,137 @@
+// Answers from the cached parse of the setup data are the answers of a fresh read at every moment: the file
+// unchanged, changed, rewritten with the same size and time stamp, replaced and deleted.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/unique_handle.h"
+#include "setupdata/setup_data_cache.h"
+#include "setupdata/setup_data_view.h"
+#include "support/bench.h"
+
+using namespace bench;
+
+TEST(SetupDataCacheRules, StableOnlyWhenWrittenAtLeastTheResolutionBeforeTheRead)
+{
+    constexpr std::uint64_t t = 133000000000000000ull;
+    struct Case {
+        std::uint64_t lastWrite;
+        std::uint64_t readTime;
+        bool stable;
+    };
+    const Case cases[] = {
+        {t, t, false},
+        {t, t + kTimestampResolution - 1, false},
+        {t, t + kTimestampResolution, true},
+        {t - 600ull * 10000000ull, t, true},
+        {t + 1, t, false},  // written "after" the read: a clock step, never trusted
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsStableAfterRead(c.lastWrite, c.readTime), c.stable) << c.lastWrite;
+
+    const FileIdentity a{L"C:\\Drv\\X.INF", 10, t};
+    EXPECT_TRUE(SameFile(a, {L"c:\\drv\\x.inf", 10, t}));
+    EXPECT_FALSE(SameFile(a, {L"C:\\Drv\\X.INF", 11, t}));
+    EXPECT_FALSE(SameFile(a, {L"C:\\Drv\\X.INF", 10, t + 1}));
+    EXPECT_FALSE(SameFile(a, {L"C:\\Drv\\Y.INF", 10, t}));
+}
+
+namespace {
+
+constexpr const wchar_t* kDriver = L"QS Cache Driver";
+constexpr const wchar_t* kPrinter = L"Bench Cache";
+const std::wstring kKey = L"Software\\KOLBA\\ORVA\\Driver\\QS Cache Driver";
+
+std::string SetupWith(const std::string& value)
+{
+    return "[Install]\r\nREGPATH=1,\"HKEY_LOCAL_MACHINE\\Software\\KOLBA\\ORVA\\Driver\\QS Cache Driver\"\r\n"
+           "REGENTER=1,\"ModelID\",\"1234\"\r\nREGENTER=1,\"Probe\",\"" +
+           value + "\"\r\n";
+}
+
+class SetupDataCache : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(InstallBenchDriver({kDriver, L"QSCACHE", L"1234", L"", ""}));
+        ASSERT_TRUE(AddTestPrinter(kPrinter, L"USB018", kDriver));
+        m_file = DriverDirectory() + L"\\QSCACHE.INF";
+        ClearSetupDataCache();
+    }
+    void TearDown() override
+    {
+        DeleteTestPrinter(kPrinter);
+        ClearSetupDataCache();
+    }
+
+    // Writes the file and gives it the last-write time (FILETIME units), as a writer with a coarse clock would.
+    bool Write(const std::string& bytes, std::uint64_t lastWrite)
+    {
+        if (!WriteBytes(m_file, bytes)) return false;
+        UniqueKernelHandle file(CreateFileW(m_file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, 0, nullptr));
+        FILETIME time = {static_cast<DWORD>(lastWrite & 0xFFFFFFFFu), static_cast<DWORD>(lastWrite >> 32)};
+        return file && SetFileTime(file.get(), nullptr, nullptr, &time);
+    }
+    static std::uint64_t Now()
+    {
+        FILETIME now = {};
+        GetSystemTimeAsFileTime(&now);
+        return static_cast<std::uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime;
+    }
+    // The cached answer, checked against a fresh read of the file.
+    std::wstring Probe()
+    {
+        const std::wstring cached = SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe");
+        SetupDataView fresh;
+        const std::wstring uncached = fresh.LoadByPrinter(kPrinter) ? fresh.Lookup(kKey.c_str(), L"Probe") : L"";
+        EXPECT_EQ(cached, uncached);
+        return cached;
+    }
+
+    std::wstring m_file;
+};
+
+}  // namespace
+
+TEST_F(SetupDataCache, UnchangedFileIsReadOnceAndEveryChangeIsSeen)
+{
+    const std::uint64_t minuteAgo = Now() - 600000000ull;
+    ASSERT_TRUE(Write(SetupWith("one"), minuteAgo));
+    EXPECT_EQ(Probe(), L"one");
+    const unsigned reads = SetupDataFileReads();
+    EXPECT_EQ(reads, 1u);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"one");
+    EXPECT_EQ(SetupDataView::GetValueByDriver(kDriver, kKey.c_str(), L"ModelID"), L"1234");
+    EXPECT_EQ(SetupDataFileReads(), reads);  // no read for an unchanged file, by printer or by driver
+
+    ASSERT_TRUE(Write(SetupWith("three"), minuteAgo));  // another size, the old time
+    EXPECT_EQ(Probe(), L"three");
+    ASSERT_TRUE(Write(SetupWith("four!"), Now()));  // same size, a new time
+    EXPECT_EQ(Probe(), L"four!");
+
+    // Written just now and rewritten with the same size and the same time stamp, as a coarse clock allows:
+    // the first read cannot trust the identity yet.
+    const std::uint64_t now = Now();
+    ASSERT_TRUE(Write(SetupWith("fives"), now));
+    EXPECT_EQ(Probe(), L"fives");
+    ASSERT_TRUE(Write(SetupWith("sixes"), now));
+    EXPECT_EQ(Probe(), L"sixes");
+
+    ASSERT_TRUE(DeleteFileW(m_file.c_str()));
+    EXPECT_EQ(Probe(), L"");
+    ASSERT_TRUE(Write(SetupWith("back"), minuteAgo));  // replaced by a new file
+    EXPECT_EQ(Probe(), L"back");
+}
+
+TEST_F(SetupDataCache, WithinOneOperationTheSpoolerIsAskedOnce)
+{
+    ASSERT_TRUE(Write(SetupWith("one"), Now() - 600000000ull));
+    {
+        const SetupDataOperation operation;
+        EXPECT_EQ(Probe(), L"one");
+        // The printer goes away within the operation: its driver's file is still where the spooler said.
+        DeleteTestPrinter(kPrinter);
+        EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"one");
+    }
+    EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"");  // asked again
+}
