@@ -1,6 +1,7 @@
 #include "setupdata/setup_data_cache.h"
 
 #include <map>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -21,6 +22,14 @@ struct CacheEntry {
     WideString directory;  // DRIVERDIR in the file's values
     bool stable = false;
     std::shared_ptr<const SetupDataView> view;
+    // Answers given from this parse, by key path and value name (a NUL between them).
+    std::shared_ptr<std::map<WideString, WideString>> answers;
+};
+
+// A valid entry's view with its answers.
+struct Found {
+    std::shared_ptr<const SetupDataView> view;
+    std::shared_ptr<std::map<WideString, WideString>> answers;
 };
 
 // A process has one driver, seldom more; a few files are plenty.
@@ -83,12 +92,12 @@ Location LocateOnce(bool byPrinter, const wchar_t* name)
     return location;
 }
 
-std::shared_ptr<const SetupDataView> Cached(bool byPrinter, const wchar_t* name)
+Found Cached(bool byPrinter, const wchar_t* name)
 {
-    if (name == nullptr || name[0] == L'\0') return nullptr;
+    if (name == nullptr || name[0] == L'\0') return {};
     try {
         const Location location = LocateOnce(byPrinter, name);
-        if (!location.found) return nullptr;
+        if (!location.found) return {};
         FileIdentity identity;
         const bool exists = ReadIdentity(location.path, &identity);
         {
@@ -99,11 +108,11 @@ std::shared_ptr<const SetupDataView> Cached(bool byPrinter, const wchar_t* name)
                 const CacheEntry& entry = found->second;
                 if (exists && entry.stable && SameFile(entry.identity, identity) &&
                     entry.directory == location.directory)
-                    return entry.view;
+                    return {entry.view, entry.answers};
                 g_entries->erase(found);
             }
         }
-        if (!exists) return nullptr;
+        if (!exists) return {};
 
         FILETIME now = {};
         GetSystemTimeAsFileTime(&now);
@@ -112,7 +121,7 @@ std::shared_ptr<const SetupDataView> Cached(bool byPrinter, const wchar_t* name)
             CacheLock lock;
             ++g_fileReads;
         }
-        if (!file.Open(location.path.c_str())) return nullptr;
+        if (!file.Open(location.path.c_str())) return {};
         auto view = std::make_shared<SetupDataView>();
         view->LoadFromFile(file, location.directory, PlatformFacts::OfThisSystem());
 
@@ -121,12 +130,37 @@ std::shared_ptr<const SetupDataView> Cached(bool byPrinter, const wchar_t* name)
         entry.directory = location.directory;
         entry.stable = IsStableAfterRead(identity.lastWrite, Join(now));
         entry.view = view;
+        entry.answers = std::make_shared<std::map<WideString, WideString>>();
+        Found found{view, entry.answers};
         CacheLock lock;
         if (g_entries->size() >= kMaxEntries) g_entries->erase(g_entries->begin());
         (*g_entries)[location.path] = std::move(entry);
-        return view;
+        return found;
     } catch (const std::bad_alloc&) {
-        return nullptr;  // no memory: as if the setup data could not be read
+        return {};  // no memory: as if the setup data could not be read
+    }
+}
+
+WideString Answer(bool byPrinter, const wchar_t* name, const wchar_t* keyPath, const wchar_t* valueName)
+{
+    if (keyPath == nullptr || valueName == nullptr) return {};
+    try {
+        const Found found = Cached(byPrinter, name);
+        if (!found.view) return {};
+        WideString question = keyPath;
+        question += L'\0';
+        question += valueName;
+        {
+            CacheLock lock;
+            const auto known = found.answers->find(question);
+            if (known != found.answers->end()) return known->second;
+        }
+        WideString answer = found.view->Lookup(keyPath, valueName);
+        CacheLock lock;
+        (*found.answers)[std::move(question)] = answer;
+        return answer;
+    } catch (const std::bad_alloc&) {
+        return {};
     }
 }
 
@@ -147,14 +181,14 @@ SetupDataOperation::~SetupDataOperation()
     }
 }
 
-std::shared_ptr<const SetupDataView> CachedSetupDataByPrinter(const wchar_t* printer)
+WideString CachedAnswerByPrinter(const wchar_t* printer, const wchar_t* keyPath, const wchar_t* valueName)
 {
-    return Cached(true, printer);
+    return Answer(true, printer, keyPath, valueName);
 }
 
-std::shared_ptr<const SetupDataView> CachedSetupDataByDriver(const wchar_t* driver)
+WideString CachedAnswerByDriver(const wchar_t* driver, const wchar_t* keyPath, const wchar_t* valueName)
 {
-    return Cached(false, driver);
+    return Answer(false, driver, keyPath, valueName);
 }
 
 void ClearSetupDataCache()

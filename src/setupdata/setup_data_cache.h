@@ -10,11 +10,8 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <memory>
 
 #include "base/bounded_text.h"
-
-class SetupDataView;
 
 // Marks one operation; scopes nest, and the spooler's answers are forgotten when the outermost one ends.
 class SetupDataOperation {
@@ -25,9 +22,10 @@ public:
     SetupDataOperation& operator=(const SetupDataOperation&) = delete;
 };
 
-// The parsed setup data of the printer's or the driver's file; null when it cannot be found or read.
-std::shared_ptr<const SetupDataView> CachedSetupDataByPrinter(const wchar_t* printer);
-std::shared_ptr<const SetupDataView> CachedSetupDataByDriver(const wchar_t* driver);
+// The answer to one question, remembered with the parse it came from (a question asked again of an unchanged
+// file is not looked up again); empty when the file cannot be found or read or holds no such string value.
+WideString CachedAnswerByPrinter(const wchar_t* printer, const wchar_t* keyPath, const wchar_t* valueName);
+WideString CachedAnswerByDriver(const wchar_t* driver, const wchar_t* keyPath, const wchar_t* valueName);
 
 // For tests: forget everything; how many times a setup-data file was read from disk so far.
 void ClearSetupDataCache();

@@ -25,31 +25,16 @@ SetupDataView::~SetupDataView()
     m_values.RemoveAll();
 }
 
-namespace {
-
-// One question, answered from the cached parse of the printer's or driver's file.
-WideString Answer(const wchar_t* name, const wchar_t* keyPath, const wchar_t* valueName,
-                  std::shared_ptr<const SetupDataView> (*cached)(const wchar_t*))
-{
-    if (AnyEmpty(name, keyPath, valueName)) return {};
-    try {
-        const std::shared_ptr<const SetupDataView> view = cached(name);
-        return view ? view->Lookup(keyPath, valueName) : WideString();
-    } catch (const std::bad_alloc&) {
-        return {};  // no memory: as if the setup data could not be read
-    }
-}
-
-}  // namespace
-
 WideString SetupDataView::GetValueByPrinter(const wchar_t* printer, const wchar_t* keyPath, const wchar_t* valueName)
 {
-    return Answer(printer, keyPath, valueName, CachedSetupDataByPrinter);
+    if (AnyEmpty(printer, keyPath, valueName)) return {};
+    return CachedAnswerByPrinter(printer, keyPath, valueName);
 }
 
 WideString SetupDataView::GetValueByDriver(const wchar_t* driver, const wchar_t* keyPath, const wchar_t* valueName)
 {
-    return Answer(driver, keyPath, valueName, CachedSetupDataByDriver);
+    if (AnyEmpty(driver, keyPath, valueName)) return {};
+    return CachedAnswerByDriver(driver, keyPath, valueName);
 }
 
 bool SetupDataView::LoadByPrinter(const wchar_t* printer)

@@ -30,6 +30,7 @@ public:
     bool Start(const std::wstring& program, const std::wstring& arguments);
     RunResult Wait(DWORD timeoutMs);
     DWORD Id() const { return m_pi.dwProcessId; }
+    HANDLE Handle() const { return m_pi.hProcess; }
     bool Running() const;
 
 private:

@@ -1,0 +1,302 @@
+// Benchmarks of the program against baselines measured in the same run: start-up to the icon in the
+// notification area, one setup-data question, and the idle cost of a running instance. Every figure is a
+// median over alternating rounds; what counts is the ratio to its baseline, because absolute times on a
+// shared machine vary from run to run.
+//   qs_bench [--rounds N] [--idle-seconds S] [--printer NAME] [--program PATH]
+// The printer must be a printer of the sample kit's driver (scripts/bench installs one).
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/unique_handle.h"
+#include "setupdata/driver_file_locator.h"
+#include "setupdata/setup_data_cache.h"
+#include "setupdata/setup_data_view.h"
+#include "support/bench.h"
+
+using namespace bench;
+
+namespace {
+
+constexpr COLORREF kGreenMark = RGB(0, 170, 0);  // the mark of icon 700
+constexpr const wchar_t* kKitDriverKey = L"Software\\KOLBA\\ORVA\\Driver\\KOLBA Kit Driver";
+
+struct Options {
+    int rounds = 10;
+    int idleSeconds = 30;
+    std::wstring printer = L"Bench Speed";
+    std::wstring program = ProgramPath();
+};
+
+double NowMs()
+{
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+bool IconShown()
+{
+    return CountScreenPixels(NotificationArea(), kGreenMark, 12) >= 6;
+}
+
+bool WaitForIcon(bool shown, DWORD timeoutMs)
+{
+    const double deadline = NowMs() + timeoutMs;
+    while (IconShown() != shown) {
+        if (NowMs() > deadline) return false;
+        Sleep(1);
+    }
+    return true;
+}
+
+void SetLog(bool on)
+{
+    UniqueRegKey key;
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\KOLBA\\ORVA", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(),
+                    nullptr);
+    const DWORD one = 1;
+    if (on)
+        RegSetValueExW(key.get(), L"Q_SIC", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+    else
+        RegDeleteValueW(key.get(), L"Q_SIC");
+}
+
+// A tray program of one of the kinds measured.
+struct Subject {
+    const char* name;
+    std::wstring program;
+    std::wstring arguments;
+    const wchar_t* windowClass;
+    bool log;
+};
+
+HWND FindWindowOf(DWORD pid, const wchar_t* windowClass)
+{
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, windowClass, nullptr)) != nullptr) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == pid) return window;
+    }
+    return nullptr;
+}
+
+void Close(Process& process, const Subject& subject)
+{
+    if (const HWND window = FindWindowOf(process.Id(), subject.windowClass)) PostMessageW(window, WM_CLOSE, 0, 0);
+    process.Wait(10000);
+    WaitForIcon(false, 5000);
+}
+
+// Milliseconds from the start of the process to its icon on the screen; negative when it never showed.
+double StartToIcon(const Subject& subject)
+{
+    SetLog(subject.log);
+    WaitForIcon(false, 5000);
+    Process process;
+    const double start = NowMs();
+    if (!process.Start(subject.program, subject.arguments)) return -1;
+    const bool shown = WaitForIcon(true, 20000);
+    const double elapsed = NowMs() - start;
+    Close(process, subject);
+    return shown ? elapsed : -1;
+}
+
+struct Idle {
+    double cpuMsPerMinute = 0;
+    double peakWorkingSetKb = 0;
+};
+
+Idle MeasureIdle(const Subject& subject, int seconds)
+{
+    SetLog(subject.log);
+    Idle idle;
+    Process process;
+    if (!process.Start(subject.program, subject.arguments) || !WaitForIcon(true, 20000)) return idle;
+    Sleep(2000);  // the start's own work is over
+    const auto cpuMs = [&process] {
+        FILETIME created, exited, kernel, user;
+        GetProcessTimes(process.Handle(), &created, &exited, &kernel, &user);
+        const auto join = [](FILETIME t) { return static_cast<double>(t.dwHighDateTime) * 4294967296.0 + t.dwLowDateTime; };
+        return (join(kernel) + join(user)) / 10000.0;
+    };
+    const double before = cpuMs();
+    Sleep(static_cast<DWORD>(seconds) * 1000);
+    idle.cpuMsPerMinute = (cpuMs() - before) * 60.0 / seconds;
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    if (GetProcessMemoryInfo(process.Handle(), &counters, sizeof counters))
+        idle.peakWorkingSetKb = static_cast<double>(counters.PeakWorkingSetSize) / 1024.0;
+    Close(process, subject);
+    return idle;
+}
+
+// Median microseconds of one call of the operation over the rounds.
+double MedianMicroseconds(int rounds, const std::function<void()>& prepare, const std::function<void()>& operation)
+{
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        prepare();
+        const double start = NowMs();
+        operation();
+        times.push_back((NowMs() - start) * 1000.0);
+    }
+    return Median(times);
+}
+
+void SetLastWrite(const std::wstring& path, std::uint64_t time)
+{
+    UniqueKernelHandle file(
+        CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    FILETIME stamp = {static_cast<DWORD>(time & 0xFFFFFFFFu), static_cast<DWORD>(time >> 32)};
+    if (file) SetFileTime(file.get(), nullptr, nullptr, &stamp);
+}
+
+std::uint64_t SystemNow()
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return static_cast<std::uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime;
+}
+
+void Row(const char* what, double value, const char* unit, double baseline)
+{
+    std::printf("| %-58s | %10.1f %-5s | %7.2f |\n", what, value, unit, baseline > 0 ? value / baseline : 0.0);
+}
+
+void Header(const char* title)
+{
+    std::printf("\n%s\n| %-58s | %16s | %7s |\n|%s|%s|%s|\n", title, "measure", "median", "ratio",
+                std::string(60, '-').c_str(), std::string(18, '-').c_str(), std::string(9, '-').c_str());
+}
+
+void BenchStartUp(const Options& options)
+{
+    const Subject subjects[] = {
+        {"bare tray program (baseline)", ToolPath(L"bare_tray.exe"), KitPath(L"Q_SBMP.DLL"), L"QsBareTray", false},
+        {"Q_S40IC.EXE, log off", options.program, L"/P \"" + options.printer + L"\"", L"TrayIconWClass", false},
+        {"Q_S40IC.EXE, log on", options.program, L"/P \"" + options.printer + L"\"", L"TrayIconWClass", true},
+    };
+    std::vector<double> times[3];
+    for (int round = 0; round < options.rounds; ++round)
+        for (int k = 0; k < 3; ++k) {
+            const int which = (round + k) % 3;  // alternate the order from round to round
+            const double ms = StartToIcon(subjects[which]);
+            if (ms >= 0) times[which].push_back(ms);
+        }
+    Header("Start-up: process start to the icon on the screen");
+    const double bare = Median(times[0]);
+    for (int k = 0; k < 3; ++k) Row(subjects[k].name, Median(times[k]), "ms", bare);
+    std::printf("(the program's fixed wait before its window, 100 ms with no other instance running, is included)\n");
+    SetLog(false);
+}
+
+void BenchQuery(const Options& options)
+{
+    const wchar_t* printer = options.printer.c_str();
+    DriverFileLocator locator;
+    WideString path;
+    WideString directory;
+    if (!locator.LocateSetupDataByPrinter(printer, &path, &directory)) {
+        std::printf("\nsetup-data query: the printer's setup data was not found\n");
+        return;
+    }
+    const int rounds = std::max(options.rounds * 20, 100);
+    const std::uint64_t stableTime = SystemNow() - 36000000000ull;  // an hour ago: a settled file
+    SetLastWrite(path, stableTime);
+    const auto nothing = [] {};
+    const auto ask = [printer] { SetupDataView::GetValueByPrinter(printer, kKitDriverKey, L"Profile"); };
+
+    const double bytes = MedianMicroseconds(rounds, nothing, [&path] {
+        UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_EXISTING, 0, nullptr));
+        char block[65536];
+        DWORD got = 0;
+        while (file && ReadFile(file.get(), block, sizeof block, &got, nullptr) && got > 0) {
+        }
+    });
+    const double fresh = MedianMicroseconds(rounds, nothing, [printer] {
+        SetupDataView view;
+        if (view.LoadByPrinter(printer)) view.Lookup(kKitDriverKey, L"Profile");
+    });
+    const double cold = MedianMicroseconds(rounds, [] { ClearSetupDataCache(); }, ask);
+    ask();
+    const double repeated = MedianMicroseconds(rounds, nothing, ask);
+    std::uint64_t tick = 0;
+    const double changed = MedianMicroseconds(rounds, [&] { SetLastWrite(path, stableTime + ++tick * 10000000ull); }, ask);
+    double inOperation = 0;
+    {
+        const SetupDataOperation operation;
+        ask();
+        inOperation = MedianMicroseconds(rounds, nothing, ask);
+    }
+    SetLastWrite(path, stableTime);
+
+    Header("One setup-data question (printer's \"Profile\")");
+    Row("reading the file's bytes once (baseline)", bytes, "us", bytes);
+    Row("a fresh read and parse for every question (as before)", fresh, "us", bytes);
+    Row("cached: cold (first question)", cold, "us", bytes);
+    Row("cached: repeated within one operation (as the program asks)", inOperation, "us", bytes);
+    Row("cached: repeated alone, file unchanged (spooler asked again)", repeated, "us", bytes);
+    Row("cached: repeated after the file changed", changed, "us", bytes);
+    std::printf("(repeated / cold: %.1f%% within one operation, %.1f%% alone)\n",
+                cold > 0 ? 100.0 * inOperation / cold : 0.0, cold > 0 ? 100.0 * repeated / cold : 0.0);
+}
+
+void BenchIdle(const Options& options)
+{
+    const Subject bare{"bare tray program (baseline)", ToolPath(L"bare_tray.exe"), KitPath(L"Q_SBMP.DLL"), L"QsBareTray",
+                       false};
+    const Subject program{"Q_S40IC.EXE, log off", options.program, L"/P \"" + options.printer + L"\"",
+                          L"TrayIconWClass", false};
+    const Idle baseline = MeasureIdle(bare, options.idleSeconds);
+    const Idle measured = MeasureIdle(program, options.idleSeconds);
+    char title[128];
+    std::snprintf(title, sizeof title, "Idle over %d s (after the start settled)", options.idleSeconds);
+    Header(title);
+    Row("bare tray program: CPU per minute (baseline)", baseline.cpuMsPerMinute, "ms", baseline.cpuMsPerMinute);
+    Row("Q_S40IC.EXE: CPU per minute", measured.cpuMsPerMinute, "ms", baseline.cpuMsPerMinute);
+    Row("bare tray program: peak working set (baseline)", baseline.peakWorkingSetKb, "KB", baseline.peakWorkingSetKb);
+    Row("Q_S40IC.EXE: peak working set", measured.peakWorkingSetKb, "KB", baseline.peakWorkingSetKb);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::wstring name = argv[i];
+        if (name == L"--rounds") options.rounds = std::max(1, _wtoi(argv[i + 1]));
+        else if (name == L"--idle-seconds") options.idleSeconds = std::max(1, _wtoi(argv[i + 1]));
+        else if (name == L"--printer") options.printer = argv[i + 1];
+        else if (name == L"--program") options.program = argv[i + 1];
+    }
+    std::printf("qs_bench: %d rounds, program %ls, printer \"%ls\"\n", options.rounds, options.program.c_str(),
+                options.printer.c_str());
+    BenchStartUp(options);
+    BenchQuery(options);
+    BenchIdle(options);
+    std::fflush(stdout);
+    return 0;
+}
