@@ -127,6 +127,38 @@ struct Idle {
     double peakWorkingSetKb = 0;
 };
 
+// Under Wine the system reports no CPU times of another process; the host's process table does. The process is
+// found by its program's file name in its command line (one such process runs at a time here).
+std::wstring HostProcessFolder(const std::wstring& program)
+{
+    const std::wstring file = program.substr(program.find_last_of(L"\\/") + 1);
+    const std::string needle(file.begin(), file.end());
+    WIN32_FIND_DATAW entry;
+    UniqueFind find(FindFirstFileW(L"Z:\\proc\\*", &entry));
+    if (!find) return {};
+    do {
+        if (entry.cFileName[0] < L'0' || entry.cFileName[0] > L'9') continue;
+        const std::wstring folder = std::wstring(L"Z:\\proc\\") + entry.cFileName;
+        const std::string commandLine = ReadBytes(folder + L"\\cmdline");
+        if (commandLine.find(needle) != std::string::npos) return folder;
+    } while (FindNextFileW(find.get(), &entry));
+    return {};
+}
+
+// User and system time of the host process in milliseconds (clock ticks of 10 ms); negative when unknown.
+double HostCpuMs(const std::wstring& folder)
+{
+    const std::string stat = ReadBytes(folder + L"\\stat");
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    unsigned long long user = 0, system = 0;
+    // After the name: state and 10 more fields, then utime and stime.
+    if (std::sscanf(stat.c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user,
+                    &system) != 2)
+        return -1;
+    return static_cast<double>(user + system) * 10.0;
+}
+
 Idle MeasureIdle(const Subject& subject, int seconds)
 {
     SetLog(subject.log);
@@ -134,15 +166,11 @@ Idle MeasureIdle(const Subject& subject, int seconds)
     Process process;
     if (!process.Start(subject.program, subject.arguments) || !WaitForIcon(true, 20000)) return idle;
     Sleep(2000);  // the start's own work is over
-    const auto cpuMs = [&process] {
-        FILETIME created, exited, kernel, user;
-        GetProcessTimes(process.Handle(), &created, &exited, &kernel, &user);
-        const auto join = [](FILETIME t) { return static_cast<double>(t.dwHighDateTime) * 4294967296.0 + t.dwLowDateTime; };
-        return (join(kernel) + join(user)) / 10000.0;
-    };
-    const double before = cpuMs();
+    const std::wstring host = HostProcessFolder(subject.program);
+    const double before = HostCpuMs(host);
     Sleep(static_cast<DWORD>(seconds) * 1000);
-    idle.cpuMsPerMinute = (cpuMs() - before) * 60.0 / seconds;
+    const double after = HostCpuMs(host);
+    if (before >= 0 && after >= 0) idle.cpuMsPerMinute = (after - before) * 60.0 / seconds;
     PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof counters;
     if (GetProcessMemoryInfo(process.Handle(), &counters, sizeof counters))
@@ -181,7 +209,10 @@ std::uint64_t SystemNow()
 
 void Row(const char* what, double value, const char* unit, double baseline)
 {
-    std::printf("| %-58s | %10.1f %-5s | %7.2f |\n", what, value, unit, baseline > 0 ? value / baseline : 0.0);
+    if (baseline > 0)
+        std::printf("| %-58s | %10.1f %-5s | %7.2f |\n", what, value, unit, value / baseline);
+    else  // a baseline below the measure's resolution has no ratio
+        std::printf("| %-58s | %10.1f %-5s | %7s |\n", what, value, unit, "-");
 }
 
 void Header(const char* title)
