@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstddef>
 #include <memory>
 
 #include "base/bounded_text.h"
@@ -61,6 +62,20 @@ public:
     void OnMeasureItem(WPARAM wParam, MEASUREITEMSTRUCT* item);
     void OnDrawItem(WPARAM wParam, DRAWITEMSTRUCT* item);
     void OnUniAux(UINT id);
+    void OnTaskbarCreated();
+
+    // Lookups of the driver-defined items (the driver's setup data, the ink-ordering key).
+    BOOL GetDepExeName(wchar_t* name, std::size_t capacity);
+    BOOL IsEnableInkOrder();
+    BOOL IsInkOrderMenu(UINT id, const wchar_t* upperName);
+    // The folder is produced only when its buffer and capacity are both given.
+    BOOL GetDriverUpdateExeName(wchar_t* name, std::size_t nameCapacity, wchar_t* folder = nullptr,
+                                std::size_t folderCapacity = 0);
+    BOOL IsDriverUpdateMenu(UINT id, const wchar_t* upperName);
+    BOOL IsDriverUpdateMenu(const wchar_t* command, const wchar_t* upperName);
+    BOOL IsDriverUpdateItem(UINT id);
+    // The extra item's record for a command id; null outside the table.
+    ExMenuItem* ExMenuItemById(UINT id);
 
     // Instance coordination.
     int DuplicationChk();
@@ -99,6 +114,9 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 
 // 1 when monitoring is switched off for the printer ("ORVSetting" 1) or the printer cannot be opened.
 int IsMonitoringDisabled(const wchar_t* printer);
+
+// Draws the stock shield at the bitmap's place; the query's result code, or -1 when the system has no query.
+HRESULT Qv_SHGetStockSmallIconInfo(HDC dc, int left, int top, int width, int height);
 
 int ShowMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags);
 int IsRtlString(const wchar_t* text);

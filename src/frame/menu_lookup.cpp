@@ -1,0 +1,143 @@
+// Lookups of the driver-defined menu: the ink-ordering program and item, the driver-update program and item.
+#include "frame/menu_lookup.h"
+
+#include "app/diagnostic_log.h"
+#include "config/profile.h"
+#include "config/registry_key.h"
+#include "frame/main_frame.h"
+#include "frame/menu_text.h"
+#include "setupdata/setup_data_view.h"
+
+bool FormatDriverKeyPath(wchar_t* out, std::size_t capacity, const wchar_t* driver) noexcept
+{
+    return FormatBounded(out, capacity, L"%ls%ls", kDriverKeyPrefix, driver != nullptr ? driver : L"");
+}
+
+bool FormatMenuKeyPath(wchar_t* out, std::size_t capacity, const wchar_t* driver) noexcept
+{
+    return FormatBounded(out, capacity, L"%ls%ls\\Menu", kDriverKeyPrefix, driver != nullptr ? driver : L"");
+}
+
+bool FormatMenuValueName(wchar_t* out, std::size_t capacity, unsigned id) noexcept
+{
+    return FormatBounded(out, capacity, L"%u", id);
+}
+
+namespace {
+
+// Copies a value into a 260-character buffer and upper-cases it; false when it does not fit.
+bool UpperCopy(wchar_t (&out)[kTextCapacity], const WideString& value)
+{
+    if (!CopyBounded(out, value.c_str())) return false;
+    UpperAsciiInPlace(out);
+    return true;
+}
+
+// Where an item's command is: the menu key path and the item's value name.
+struct MenuItemKey {
+    wchar_t keyPath[kTextCapacity];
+    wchar_t valueName[kTextCapacity];
+    bool ok;
+    MenuItemKey(const wchar_t* driver, UINT id) noexcept
+        : ok(FormatMenuKeyPath(keyPath, kTextCapacity, driver) && FormatMenuValueName(valueName, kTextCapacity, id))
+    {
+    }
+};
+
+}  // namespace
+
+BOOL CMainFrame::GetDepExeName(wchar_t* name, std::size_t capacity)
+{
+    WriteLog(L"CMainFrame::GetDepExeName");
+    if (name == nullptr || capacity == 0) return FALSE;
+    name[0] = L'\0';
+    wchar_t keyPath[kTextCapacity];
+    if (!FormatDriverKeyPath(keyPath, kTextCapacity, m_szDriverName)) return FALSE;
+    const WideString value = SetupDataView::GetValueByPrinter(m_szPrinterName, keyPath, L"DepExe");
+    WriteLogStr(L"CMainFrame::GetDepExeName : csValue", value.c_str());
+    if (value.empty() || value.size() >= kTextCapacity) return FALSE;
+    const wchar_t* file = AfterLastBackslash(value.c_str());
+    if (file == nullptr) return TRUE;  // no folder, no file name to recognise
+    if (!CopyBounded(name, capacity, file)) return FALSE;
+    UpperAsciiInPlace(name);
+    return TRUE;
+}
+
+BOOL CMainFrame::IsEnableInkOrder()
+{
+    WriteLog(L"CMainFrame::IsEnableInkOrder");
+    wchar_t keyPath[kTextCapacity];
+    if (!FormatBounded(keyPath, kTextCapacity, L"Software\\KOLBA\\%ls IO_URL", m_szDriverName)) return FALSE;
+    {
+        const RegistryKey key(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ);
+        if (key.m_fOpen) return TRUE;
+    }
+    const RedirectableRegistryKey redirected(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ);
+    return redirected.m_fOpen ? TRUE : FALSE;
+}
+
+BOOL CMainFrame::IsInkOrderMenu(UINT id, const wchar_t* upperName)
+{
+    WriteLog(L"CMainFrame::IsInkOrderMenu");
+    if (upperName == nullptr || upperName[0] == L'\0') return FALSE;
+    const MenuItemKey item(m_szDriverName, id);
+    if (!item.ok) return FALSE;
+    WideString value;
+    const RegistryKey key(HKEY_LOCAL_MACHINE, item.keyPath, 0, KEY_READ);
+    if (key.m_fOpen) {
+        value = key.QueryStringValue(item.valueName, L"", kTextCapacity);
+    } else {
+        value = SetupDataView::GetValueByPrinter(m_szPrinterName, item.keyPath, item.valueName);
+        WriteLogStr(L"CMainFrame::IsInkOrderMenu : csValue", value.c_str());
+    }
+    wchar_t upper[kTextCapacity];
+    if (!UpperCopy(upper, value)) return FALSE;
+    return ContainsText(upper, upperName) && ContainsText(upper, L"MENU") ? TRUE : FALSE;
+}
+
+BOOL CMainFrame::GetDriverUpdateExeName(wchar_t* name, std::size_t nameCapacity, wchar_t* folder,
+                                        std::size_t folderCapacity)
+{
+    WriteLog(L"CMainFrame::GetDriverUpdateExeName");
+    if (name == nullptr || nameCapacity == 0) return FALSE;
+    const bool wantFolder = folder != nullptr && folderCapacity != 0;
+    name[0] = L'\0';
+    if (wantFolder) folder[0] = L'\0';
+    wchar_t keyPath[kTextCapacity];
+    if (!FormatDriverKeyPath(keyPath, kTextCapacity, m_szDriverName)) return FALSE;
+    const WideString value = SetupDataView::GetValueByPrinter(m_szPrinterName, keyPath, L"DriverUpdateName");
+    WriteLogStr(L"CMainFrame::GetDriverUpdateExeName : csValue", value.c_str());
+    if (value.empty()) return FALSE;
+
+    const PathParts parts = SplitPath(value.c_str());
+    wchar_t path[kTextCapacity];
+    JoinBounded(path, parts.drive, parts.folder);  // 2 + 255 characters always fit
+    WriteLogStr(L"CMainFrame::GetDriverUpdateExeName : Path", path);
+    if (!JoinBounded(name, nameCapacity, parts.name, parts.extension) ||
+        (wantFolder && !CopyBounded(folder, folderCapacity, path))) {
+        name[0] = L'\0';
+        return FALSE;
+    }
+    UpperAsciiInPlace(name);
+    return TRUE;
+}
+
+BOOL CMainFrame::IsDriverUpdateMenu(UINT id, const wchar_t* upperName)
+{
+    WriteLog(L"CMainFrame::IsDriverUpdateMenu");
+    if (upperName == nullptr || upperName[0] == L'\0') return FALSE;
+    const MenuItemKey item(m_szDriverName, id);
+    if (!item.ok) return FALSE;
+    const WideString value = SetupDataView::GetValueByPrinter(m_szPrinterName, item.keyPath, item.valueName);
+    WriteLogStr(L"CMainFrame::IsDriverUpdateMenu : csValue", value.c_str());
+    wchar_t upper[kTextCapacity];
+    if (value.empty() || !UpperCopy(upper, value)) return FALSE;
+    return ContainsText(upper, upperName) ? TRUE : FALSE;
+}
+
+BOOL CMainFrame::IsDriverUpdateMenu(const wchar_t* command, const wchar_t* upperName)
+{
+    WriteLog(L"CMainFrame::IsDriverUpdateMenu");
+    if (command == nullptr || command[0] == L'\0' || upperName == nullptr || upperName[0] == L'\0') return FALSE;
+    return ContainsText(command, upperName) ? TRUE : FALSE;
+}
