@@ -173,13 +173,7 @@ ScreenImage::ScreenImage(const RECT& area) : m_area(area)
     const HGDIOBJ old = SelectObject(memory.get(), bitmap.get());
     BitBlt(memory.get(), 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
     SelectObject(memory.get(), old);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = TopDownBitmapInfo(width, height);
     std::vector<DWORD> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     GetDIBits(memory.get(), static_cast<HBITMAP>(bitmap.get()), 0, static_cast<UINT>(height), pixels.data(), &info,
               DIB_RGB_COLORS);
@@ -212,6 +206,18 @@ RECT ScreenImage::BoundsOf(const RECT& within, COLORREF colour) const
 RECT ScreenImage::BoundsOfOthers(const RECT& within, COLORREF first, COLORREF second) const
 {
     return BoundsWhere(*this, within, [first, second](COLORREF c) { return c != first && c != second; });
+}
+
+BITMAPINFO TopDownBitmapInfo(int width, int height)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
 }
 
 RECT WindowArea(HWND window)

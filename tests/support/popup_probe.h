@@ -87,6 +87,9 @@ private:
     std::vector<COLORREF> m_pixels;
 };
 
+// The header of a top-down 32-bit bitmap, as screen captures and test canvases use.
+BITMAPINFO TopDownBitmapInfo(int width, int height);
+
 RECT WindowArea(HWND window);
 bool IsEmptyArea(const RECT& rect);
 
