@@ -131,12 +131,7 @@ HWND FindFrameWindow(DWORD processId)
 
 HWND WaitForFrameWindow(DWORD processId, DWORD timeoutMs)
 {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        if (HWND hwnd = FindFrameWindow(processId)) return hwnd;
-        if (GetTickCount64() >= deadline) return nullptr;
-        Sleep(20);
-    }
+    return PollUntil(timeoutMs, [processId] { return FindFrameWindow(processId); });
 }
 
 void EnableLog(bool on)
@@ -213,12 +208,7 @@ int CountLogLines(DWORD processId, const std::string& text)
 
 bool WaitForLogLine(DWORD processId, const std::string& text, DWORD timeoutMs)
 {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        if (CountLogLines(processId, text) > 0) return true;
-        if (GetTickCount64() >= deadline) return false;
-        Sleep(20);
-    }
+    return PollUntil(timeoutMs, [processId, &text] { return CountLogLines(processId, text) > 0; });
 }
 
 HWND StartRunningInstance(Process& program, const std::wstring& arguments)

@@ -10,7 +10,6 @@ namespace bench {
 
 namespace {
 
-constexpr DWORD kPollMs = 20;
 constexpr DWORD kSelectionTimeoutMs = 3000;
 
 std::string ModelData(const std::wstring& resourceLibrary)
@@ -99,22 +98,12 @@ HWND FindMenuWindow(DWORD processId)
 
 HWND WaitForMenuWindow(DWORD processId, DWORD timeoutMs)
 {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        if (HWND menu = FindMenuWindow(processId)) return menu;
-        if (GetTickCount64() >= deadline) return nullptr;
-        Sleep(kPollMs);
-    }
+    return PollUntil(timeoutMs, [processId] { return FindMenuWindow(processId); });
 }
 
 bool WaitForNoMenuWindow(DWORD processId, DWORD timeoutMs)
 {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        if (FindMenuWindow(processId) == nullptr) return true;
-        if (GetTickCount64() >= deadline) return false;
-        Sleep(kPollMs);
-    }
+    return PollUntil(timeoutMs, [processId] { return FindMenuWindow(processId) == nullptr; });
 }
 
 void RightClickIcon(HWND frame, POINT at)
