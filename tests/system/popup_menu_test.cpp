@@ -240,6 +240,25 @@ TEST_F(PopupMenu, MouseAndKeysCloseTheInstanceWithoutAMenu)
     }
 }
 
+TEST_F(PopupMenu, DoubleClickOpensTheStatusWindow)
+{
+    // The suite's main program records its start and ends instead of opening a window.
+    const std::wstring calls = TempFolder() + L"qs_popup_calls.txt";
+    DeleteFileW(calls.c_str());
+    SetEnvironmentVariableW(L"QS_KIT_CALLS", calls.c_str());
+    Process program;
+    HWND frame = Start(program, kPopupLibrary, "", Items({"920"}));
+    SetEnvironmentVariableW(L"QS_KIT_CALLS", nullptr);
+    ASSERT_NE(frame, nullptr);
+    PostMessageW(frame, WM_USER + 100, 0, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(WaitForLogLine(program.Id(), "CMainFrame::StartORVExe", 5000));
+    EXPECT_TRUE(PollUntil(5000, [&calls] { return FileExistsAt(calls); }));
+    EXPECT_EQ(FindMenuWindow(program.Id()), nullptr);
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(program.Wait(10000).finished);
+    DeleteFileW(calls.c_str());
+}
+
 TEST_F(PopupMenu, ClickElsewhereClosesTheMenuAndTheNextClickOpensItAgain)
 {
     Process program;
