@@ -10,7 +10,8 @@ namespace bench {
 
 namespace {
 
-constexpr DWORD kSelectionTimeoutMs = 3000;
+// How long one key press may take to move a menu's selection before it counts as unanswered.
+constexpr DWORD kKeyAnswerMs = 1500;
 
 std::string ModelData(const std::wstring& resourceLibrary)
 {
@@ -232,7 +233,7 @@ bool MoveSelection(HWND menu, WPARAM key, RECT* selected)
     const RECT before = SelectedItem(menu);
     for (int attempt = 0; attempt < 4; ++attempt) {
         PostMenuKey(menu, key);
-        const ULONGLONG deadline = GetTickCount64() + kSelectionTimeoutMs / 4;
+        const ULONGLONG deadline = GetTickCount64() + kKeyAnswerMs;
         while (GetTickCount64() < deadline) {
             Sleep(50);
             const RECT now = SelectedItem(menu);
