@@ -1,7 +1,11 @@
 #include "support/popup_probe.h"
 
+#include <tlhelp32.h>
+
 #include <algorithm>
 #include <climits>
+#include <fstream>
+#include <iterator>
 
 #include "base/unique_handle.h"
 #include "support/bench.h"
@@ -88,6 +92,23 @@ bool InstallPopupDriver(const PopupDriver& driver)
         if (!CopyFileW(from.c_str(), (dir + L"\\" + library).c_str(), FALSE)) return false;
     }
     return WriteBytes(dir + L"\\" + driver.fileBase + L".INI", ModelData(driver.resourceLibrary));
+}
+
+std::string ReadBytes(const std::wstring& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool ProcessRunning(const wchar_t* exeName)
+{
+    const UniqueKernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return false;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry))
+        if (lstrcmpiW(entry.szExeFile, exeName) == 0) return true;
+    return false;
 }
 
 HWND FindMenuWindow(DWORD processId)

@@ -34,6 +34,11 @@ std::string DriverValue(const std::string& name, const std::string& value);
 std::string MenuValue(const std::string& name, const std::string& value);
 bool InstallPopupDriver(const PopupDriver& driver);
 
+// The bytes of a file; empty when it cannot be read.
+std::string ReadBytes(const std::wstring& path);
+// True while a process with this executable file name runs.
+bool ProcessRunning(const wchar_t* exeName);
+
 // The shown popup menu window ("#32768") of a process; null when none is visible.
 HWND FindMenuWindow(DWORD processId);
 HWND WaitForMenuWindow(DWORD processId, DWORD timeoutMs);

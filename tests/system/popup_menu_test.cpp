@@ -252,7 +252,9 @@ TEST_F(PopupMenu, DoubleClickOpensTheStatusWindow)
     ASSERT_NE(frame, nullptr);
     PostMessageW(frame, WM_USER + 100, 0, WM_LBUTTONDBLCLK);
     EXPECT_TRUE(WaitForLogLine(program.Id(), "CMainFrame::StartORVExe", 5000));
-    EXPECT_TRUE(PollUntil(5000, [&calls] { return FileExistsAt(calls); }));
+    // Its record of the start, and its end: the program file in the driver folder is free again then.
+    EXPECT_TRUE(PollUntil(15000, [&calls] { return ReadBytes(calls).find("Q_S20RN1.EXE\t") != std::string::npos; }));
+    EXPECT_TRUE(PollUntil(15000, [] { return !ProcessRunning(L"Q_S20RN1.EXE"); }));
     EXPECT_EQ(FindMenuWindow(program.Id()), nullptr);
     PostMessageW(frame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(program.Wait(10000).finished);
