@@ -95,6 +95,18 @@ struct MenuTraits {
     static bool IsValid(Handle h) noexcept { return h != nullptr; }
     static void Close(Handle h) noexcept { DestroyMenu(h); }
 };
+struct DcTraits {
+    using Handle = HDC;
+    static Handle Null() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { DeleteDC(h); }
+};
+struct IconTraits {
+    using Handle = HICON;
+    static Handle Null() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { DestroyIcon(h); }
+};
 struct LocalMemTraits {
     using Handle = HLOCAL;
     static Handle Null() noexcept { return nullptr; }
@@ -110,4 +122,6 @@ using UniquePrinter = UniqueHandle<PrinterTraits>;
 using UniqueFind = UniqueHandle<FindTraits>;
 using UniqueGdiObject = UniqueHandle<GdiObjectTraits>;
 using UniqueMenu = UniqueHandle<MenuTraits>;
+using UniqueDc = UniqueHandle<DcTraits>;  // created DCs (CreateCompatibleDC, CreateIC), not GetDC's
+using UniqueIcon = UniqueHandle<IconTraits>;
 using UniqueLocalMem = UniqueHandle<LocalMemTraits>;

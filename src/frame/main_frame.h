@@ -63,6 +63,7 @@ public:
     void OnMeasureItem(WPARAM wParam, MEASUREITEMSTRUCT* item);
     void OnDrawItem(WPARAM wParam, DRAWITEMSTRUCT* item);
     void OnUniAux(UINT id);
+    void OnTaskbarCreated();
 
     // Lookups of the driver-defined items (the driver's setup data, the ink-ordering key).
     BOOL GetDepExeName(wchar_t* name, std::size_t capacity);
@@ -73,6 +74,9 @@ public:
                                 std::size_t folderCapacity = 0);
     BOOL IsDriverUpdateMenu(UINT id, const wchar_t* upperName);
     BOOL IsDriverUpdateMenu(const wchar_t* command, const wchar_t* upperName);
+    BOOL IsDriverUpdateItem(UINT id);
+    // The extra item's record for a command id; null outside the table.
+    ExMenuItem* ExMenuItemById(UINT id);
 
     // Instance coordination.
     int DuplicationChk();
@@ -116,6 +120,9 @@ int IsMonitoringDisabled(const wchar_t* printer);
 // Takes the printer's current port from the spooler into the frame. False when the new name does not fit,
 // with the frame's port left as it was; a printer that cannot be asked keeps it too.
 bool RefreshPortName(CMainFrame& frame);
+
+// Draws the stock shield at the bitmap's place; the query's result code, or -1 when the system has no query.
+HRESULT Qv_SHGetStockSmallIconInfo(HDC dc, int left, int top, int width, int height);
 
 int ShowMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags);
 int IsRtlString(const wchar_t* text);

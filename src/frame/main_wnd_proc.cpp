@@ -17,6 +17,13 @@ void OnCommand(CMainFrame& frame, WPARAM wParam)
         frame.OnUniAux(id);
 }
 
+// The shell broadcasts this when its taskbar was created anew (e.g. after a restart of the shell).
+UINT TaskbarCreatedMessage()
+{
+    static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+    return message;
+}
+
 }  // namespace
 
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -55,6 +62,7 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             frame->OnReloadIcon(wParam, lParam);
             break;
         default:
+            if (message == TaskbarCreatedMessage() && message != 0) frame->OnTaskbarCreated();
             break;
         }
     } catch (const std::bad_alloc&) {

@@ -33,6 +33,17 @@ bool UpperCopy(wchar_t (&out)[kTextCapacity], const WideString& value)
     return true;
 }
 
+// Where an item's command is: the menu key path and the item's value name.
+struct MenuItemKey {
+    wchar_t keyPath[kTextCapacity];
+    wchar_t valueName[kTextCapacity];
+    bool ok;
+    MenuItemKey(const wchar_t* driver, UINT id) noexcept
+        : ok(FormatMenuKeyPath(keyPath, kTextCapacity, driver) && FormatMenuValueName(valueName, kTextCapacity, id))
+    {
+    }
+};
+
 }  // namespace
 
 BOOL CMainFrame::GetDepExeName(wchar_t* name, std::size_t capacity)
@@ -69,17 +80,14 @@ BOOL CMainFrame::IsInkOrderMenu(UINT id, const wchar_t* upperName)
 {
     WriteLog(L"CMainFrame::IsInkOrderMenu");
     if (upperName == nullptr || upperName[0] == L'\0') return FALSE;
-    wchar_t keyPath[kTextCapacity];
-    wchar_t valueName[kTextCapacity];
-    if (!FormatMenuKeyPath(keyPath, kTextCapacity, m_szDriverName) ||
-        !FormatMenuValueName(valueName, kTextCapacity, id))
-        return FALSE;
+    const MenuItemKey item(m_szDriverName, id);
+    if (!item.ok) return FALSE;
     WideString value;
-    const RegistryKey key(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ);
+    const RegistryKey key(HKEY_LOCAL_MACHINE, item.keyPath, 0, KEY_READ);
     if (key.m_fOpen) {
-        value = key.QueryStringValue(valueName, L"", kTextCapacity);
+        value = key.QueryStringValue(item.valueName, L"", kTextCapacity);
     } else {
-        value = SetupDataView::GetValueByPrinter(m_szPrinterName, keyPath, valueName);
+        value = SetupDataView::GetValueByPrinter(m_szPrinterName, item.keyPath, item.valueName);
         WriteLogStr(L"CMainFrame::IsInkOrderMenu : csValue", value.c_str());
     }
     wchar_t upper[kTextCapacity];
@@ -118,12 +126,9 @@ BOOL CMainFrame::IsDriverUpdateMenu(UINT id, const wchar_t* upperName)
 {
     WriteLog(L"CMainFrame::IsDriverUpdateMenu");
     if (upperName == nullptr || upperName[0] == L'\0') return FALSE;
-    wchar_t keyPath[kTextCapacity];
-    wchar_t valueName[kTextCapacity];
-    if (!FormatMenuKeyPath(keyPath, kTextCapacity, m_szDriverName) ||
-        !FormatMenuValueName(valueName, kTextCapacity, id))
-        return FALSE;
-    const WideString value = SetupDataView::GetValueByPrinter(m_szPrinterName, keyPath, valueName);
+    const MenuItemKey item(m_szDriverName, id);
+    if (!item.ok) return FALSE;
+    const WideString value = SetupDataView::GetValueByPrinter(m_szPrinterName, item.keyPath, item.valueName);
     WriteLogStr(L"CMainFrame::IsDriverUpdateMenu : csValue", value.c_str());
     wchar_t upper[kTextCapacity];
     if (value.empty() || !UpperCopy(upper, value)) return FALSE;

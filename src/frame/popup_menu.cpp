@@ -1,20 +1,149 @@
+// The mouse on the icon, the driver-defined items of the popup menu and the menu's reading direction.
+#include <windows.h>
+
 #include "app/diagnostic_log.h"
 #include "frame/main_frame.h"
+#include "frame/menu_lookup.h"
+#include "frame/menu_text.h"
+#include "setupdata/setup_data_view.h"
 
-// Placeholder until the popup menu is built.
-int CMainFrame::OnTrayNotify(WPARAM, LPARAM)
+namespace {
+
+constexpr UINT kLastExMenuItemId = 998;
+
+bool KeyDown(int key)
 {
-    WriteLog(L"CMainFrame::OnTrayNotify");
-    return 0;
+    return (GetAsyncKeyState(key) & 0x8000) != 0;
 }
 
-// Placeholders until the driver-defined items and the right-to-left layout are built.
-BOOL CMainFrame::AddExMenu(HMENU)
+// The handle as the log's number: only its low 32 bits, enough to tell null from a handle.
+int HandleNumber(const void* handle)
 {
+    return static_cast<int>(reinterpret_cast<INT_PTR>(handle));
+}
+
+}  // namespace
+
+ExMenuItem* CMainFrame::ExMenuItemById(UINT id)
+{
+    if (!m_ExMenuItems || id < kFirstExMenuId || id - kFirstExMenuId >= static_cast<UINT>(m_nExMenuItems))
+        return nullptr;
+    return &m_ExMenuItems[id - kFirstExMenuId];
+}
+
+int CMainFrame::OnTrayNotify(WPARAM, LPARAM lParam)
+{
+    const UINT mouse = static_cast<UINT>(lParam);
+    if (mouse == WM_LBUTTONDBLCLK) {
+        if (m_fIconInstall || ChkDelPrn()) {
+            OnStatusWindow();
+        } else {
+            WriteLog(L"Post WM_CLOSE(1)");
+            PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+        }
+        return 1;
+    }
+    if (mouse != WM_RBUTTONDOWN) return 0;
+    if (!m_fIconInstall && !ChkDelPrn()) {
+        WriteLog(L"Post WM_CLOSE(2)");
+        PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+        return 1;
+    }
+    // The menu's owner must be the foreground window, or a click elsewhere would not close the menu.
+    SetForegroundWindow(m_hWnd);
+    SetFocus(m_hWnd);
+    if (KeyDown(VK_CONTROL) && KeyDown(VK_SHIFT) && KeyDown(VK_SPACE)) {
+        WriteLog(L"Post WM_CLOSE(3)");
+        PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+        return 1;
+    }
+    POINT cursor = {};
+    GetCursorPos(&cursor);
+    HMENU popup = m_hMenu != nullptr ? GetSubMenu(m_hMenu, 0) : nullptr;
+    HWND owner = m_hWnd;
+    while (owner != nullptr && (GetWindowLongW(owner, GWL_STYLE) & WS_CHILD) != 0) owner = GetParent(owner);
+    if (popup == nullptr || owner == nullptr) return 1;
+    DrawMenuBar(owner);
+    TrackPopupMenu(popup, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, owner, nullptr);
+    // A message after the menu, so a second click on the icon opens it again instead of being swallowed.
+    PostMessageW(owner, WM_NULL, 0, 0);
+    return 1;
+}
+
+void CMainFrame::OnTaskbarCreated()
+{
+    WriteLog(L"CMainFrame::OnTaskbarCreated");
+    if (m_nid.hWnd != nullptr) Shell_NotifyIconW(NIM_ADD, &m_nid);  // the current image and tip
+}
+
+BOOL CMainFrame::AddExMenu(HMENU popup)
+{
+    WriteLog(L"CMainFrame::AddExMenu");
+    wchar_t keyPath[kTextCapacity];
+    const bool haveKeyPath = FormatMenuKeyPath(keyPath, kTextCapacity, m_szDriverName);
+    AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+    if (!haveKeyPath) return FALSE;
+
+    wchar_t inkOrderName[kTextCapacity];
+    GetDepExeName(inkOrderName, kTextCapacity);
+    const BOOL inkOrderEnabled = IsEnableInkOrder();
+    UINT inkOrderId = 0;
+    for (UINT id = kFirstExMenuId; id <= kLastExMenuItemId && inkOrderId == 0; ++id)
+        if (IsInkOrderMenu(id, inkOrderName)) inkOrderId = id;
+
+    wchar_t updateName[kTextCapacity];
+    if (GetDriverUpdateExeName(updateName, kTextCapacity)) WriteLog(L"CMainFrame::AddExMenu  bIsDriverUpdate = TRUE");
+
+    const WideString separators = SetupDataView::GetValueByPrinter(m_szPrinterName, keyPath, L"Separators");
+    WriteLogStr(L"CMainFrame::AddExMenu : csSeparators", separators.c_str());
+    if (separators.size() >= kTextCapacity) return FALSE;
+    SeparatorList separatorList(separators.c_str());
+
+    long shown = 0;
+    for (UINT id = kFirstExMenuId; id <= kLastExMenuItemId; ++id) {
+        wchar_t valueName[kTextCapacity];
+        if (!FormatMenuValueName(valueName, kTextCapacity, id)) return FALSE;
+        const WideString command = SetupDataView::GetValueByPrinter(m_szPrinterName, keyPath, valueName);
+        WriteLogStr(L"ValueName", command.c_str());
+        if (command.empty()) continue;
+
+        wchar_t caption[kTextCapacity] = {};
+        LoadStringW(m_hResDll, id, caption, static_cast<int>(kTextCapacity));  // cut at 259 characters
+        WriteLogStr(L"MenuName", caption);
+        if (id == inkOrderId && !inkOrderEnabled) caption[0] = L'\0';
+        if (caption[0] == L'\0') continue;
+        ExMenuItem* item = ExMenuItemById(id);
+        if (item == nullptr) continue;
+
+        ++shown;
+        if (separatorList.TakeSeparatorBefore(shown)) AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+        if (item->m_hBitmap != nullptr) DeleteObject(item->m_hBitmap);
+        item->m_hBitmap = LoadBitmapW(m_hBmpDll, MAKEINTRESOURCEW(id));
+        WriteLogNum(L"Bmp Handle", HandleNumber(item->m_hBitmap));
+        item->m_nID = id;
+        WriteLogNum(L"ID", static_cast<int>(id));
+        if (!CopyBounded(item->m_szText, caption)) return FALSE;
+        item->m_msaa.cchWText = static_cast<DWORD>(BoundedLength(item->m_szText, kTextCapacity));
+        const BOOL appended =
+            AppendMenuW(popup, MF_OWNERDRAW, id, reinterpret_cast<const wchar_t*>(&item->m_msaa));
+        WriteLogNum(L"AppendMenu", appended);
+    }
     return TRUE;
 }
 
-BOOL CMainFrame::IsRtlOS(HMENU)
+BOOL CMainFrame::IsRtlOS(HMENU popup)
 {
-    return FALSE;
+    WriteLog(L"CMainFrame::IsRtlOS");
+    if (popup == nullptr) return FALSE;
+    const int length = GetMenuStringW(popup, ID_PREFERENCES, nullptr, 0, MF_BYCOMMAND);
+    WriteLogNum(L"StringSize", length);
+    if (length <= 0) return FALSE;
+    WideString caption(static_cast<std::size_t>(length) + 1, L'\0');
+    const int read = GetMenuStringW(popup, ID_PREFERENCES, caption.data(), length + 1, MF_BYCOMMAND);
+    caption.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
+    WriteLogStr(L"EnvName", caption.c_str());
+    WriteLogNum(L"EnvNameLen", static_cast<int>(caption.size()));
+    const BOOL rtl = IsRtlString(caption.c_str()) ? TRUE : FALSE;
+    WriteLogStr(L"RtlReading", rtl ? L"TRUE" : L"FALSE");
+    return rtl;
 }

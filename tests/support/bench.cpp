@@ -10,6 +10,7 @@
 
 #include "base/unique_handle.h"
 #include "kitctl/printer_queue.h"
+#include "support/popup_probe.h"
 
 namespace bench {
 
@@ -130,12 +131,7 @@ HWND FindFrameWindow(DWORD processId)
 
 HWND WaitForFrameWindow(DWORD processId, DWORD timeoutMs)
 {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        if (HWND hwnd = FindFrameWindow(processId)) return hwnd;
-        if (GetTickCount64() >= deadline) return nullptr;
-        Sleep(20);
-    }
+    return PollUntil(timeoutMs, [processId] { return FindFrameWindow(processId); });
 }
 
 void EnableLog(bool on)
@@ -212,12 +208,7 @@ int CountLogLines(DWORD processId, const std::string& text)
 
 bool WaitForLogLine(DWORD processId, const std::string& text, DWORD timeoutMs)
 {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        if (CountLogLines(processId, text) > 0) return true;
-        if (GetTickCount64() >= deadline) return false;
-        Sleep(20);
-    }
+    return PollUntil(timeoutMs, [processId, &text] { return CountLogLines(processId, text) > 0; });
 }
 
 HWND StartRunningInstance(Process& program, const std::wstring& arguments)
@@ -421,34 +412,16 @@ bool FileExistsAt(const std::wstring& path)
 
 int CountScreenPixels(const RECT& area, COLORREF color, int tolerance)
 {
-    const int width = area.right - area.left;
-    const int height = area.bottom - area.top;
-    if (width <= 0 || height <= 0) return 0;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    UniqueGdiObject bitmap(CreateCompatibleBitmap(screen, width, height));
-    HGDIOBJ old = SelectObject(memory, bitmap.get());
-    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-    SelectObject(memory, old);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    std::vector<DWORD> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    GetDIBits(memory, static_cast<HBITMAP>(bitmap.get()), 0, static_cast<UINT>(height), pixels.data(), &info,
-              DIB_RGB_COLORS);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    const ScreenImage image(area);
     const auto within = [tolerance](int a, int b) { return a - b <= tolerance && b - a <= tolerance; };
     int count = 0;
-    for (DWORD p : pixels) {
-        const int r = static_cast<int>((p >> 16) & 0xFF), g = static_cast<int>((p >> 8) & 0xFF),
-                  b = static_cast<int>(p & 0xFF);
-        if (within(r, GetRValue(color)) && within(g, GetGValue(color)) && within(b, GetBValue(color))) ++count;
-    }
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            const COLORREF p = image.At(x, y);
+            if (p != CLR_INVALID && within(GetRValue(p), GetRValue(color)) &&
+                within(GetGValue(p), GetGValue(color)) && within(GetBValue(p), GetBValue(color)))
+                ++count;
+        }
     return count;
 }
 

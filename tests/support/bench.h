@@ -13,6 +13,18 @@ namespace bench {
 std::wstring ToWindowsPath(const std::string& unixPath);
 std::wstring ProgramPath();  // the Q_S40IC.EXE under test
 
+// Asks probe every 20 ms until it answers with a true value or the time limit has passed; its last answer.
+template <typename Probe>
+auto PollUntil(DWORD timeoutMs, Probe probe) -> decltype(probe())
+{
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        auto answer = probe();
+        if (answer || GetTickCount64() >= deadline) return answer;
+        Sleep(20);
+    }
+}
+
 struct RunResult {
     bool finished = false;  // ended within the time limit
     DWORD exitCode = 0;

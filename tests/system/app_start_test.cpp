@@ -2,6 +2,7 @@
 // temporary folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -233,7 +234,12 @@ TEST_F(AppStart, MessagesReachOnlyTheirHandlers)
         if (text.rfind("CMainFrame::OnAux : id", 0) == 0) ++uniAux;
     EXPECT_EQ(uniAux, 1);
     EXPECT_EQ(CountLogLines(pid, "CMainFrame::OnAux : id : 950"), 1);
-    EXPECT_EQ(CountLogLines(pid, "CMainFrame::OnTrayNotify"), 1);
+    // A mouse move over the icon is ignored: no printer check (a click's first step) before the close.
+    const auto texts = LogTextsOf(pid);
+    const auto started = std::find(texts.begin(), texts.end(), "MainFrame.StartUp() : Result : 1");
+    const auto closing = std::find(started, texts.end(), "WM_CLOSE");
+    ASSERT_NE(closing, texts.end());
+    EXPECT_EQ(std::count(started, closing, "CMainFrame::ChkDelPrn : start"), 0);
     DeleteFileW(calls.c_str());
 }
 

@@ -2,6 +2,9 @@
 // withdraw it.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <shellapi.h>
+
 #include "config/printer_records.h"
 #include "support/bench.h"
 
@@ -106,5 +109,30 @@ TEST_F(TrayIcon, DisabledIconIsWithdrawnForGood)
     ASSERT_TRUE(FindLogValue(result.processId, "MainFrame.StartUp() : Result", &value));
     EXPECT_EQ(value, "-1");
     EXPECT_FALSE(RunValueExists(kPrinter));
+    EXPECT_EQ(VisibleMark(-1), -1);
+}
+
+TEST_F(TrayIcon, ComesBackWithItsImageWhenTheTaskbarIsCreatedAgain)
+{
+    Process program;
+    HWND frame = StartRunningInstance(program, L"/P \"Bench Icon\"");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(SetRecordValue(L"TrayIconSelected", 1));
+    PostMessageW(frame, WM_USER + 200, 0, 0);
+    ASSERT_EQ(VisibleMark(1), 1);
+
+    // The shell forgets the icon, as a taskbar that was created anew would, and says so to every window.
+    NOTIFYICONDATAW forget = {};
+    forget.cbSize = NOTIFYICONDATAW_V2_SIZE;
+    forget.hWnd = frame;
+    forget.uID = 0;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &forget));
+    ASSERT_EQ(VisibleMark(-1), -1);
+    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(WaitForLogLine(program.Id(), "CMainFrame::OnTaskbarCreated", 5000));
+    EXPECT_EQ(VisibleMark(1), 1);  // the image it showed, not the one it started with
+
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(program.Wait(10000).finished);
     EXPECT_EQ(VisibleMark(-1), -1);
 }

@@ -3,6 +3,8 @@
 //                           hand quoted switch values through wine's argument quoting) and does not wait
 //   trayctl close           asks every running tray instance to close (WM_CLOSE to each "TrayIconWClass" /
 //                           "ORVA TrayIcon" window) and waits up to 10 s for them to go
+//   trayctl wait-menu       waits up to 10 s until a popup menu is shown
+//   trayctl choose N        presses Down N times in the shown popup menu, then Return (N = 1 is the first item)
 #include <windows.h>
 
 #include <cstdio>
@@ -44,13 +46,47 @@ int Start(const wchar_t* program)
     return 0;
 }
 
+HWND ShownMenu()
+{
+    HWND menu = nullptr;
+    while ((menu = FindWindowExW(nullptr, menu, L"#32768", nullptr)) != nullptr)
+        if (IsWindowVisible(menu)) return menu;
+    return nullptr;
+}
+
+HWND WaitForMenu()
+{
+    for (int i = 0; i < 200; ++i) {
+        if (HWND menu = ShownMenu()) return menu;
+        Sleep(50);
+    }
+    std::fputs("trayctl: no popup menu is shown\n", stderr);
+    return nullptr;
+}
+
+// Keys are posted to the menu window itself, so the choice does not depend on which window has the focus.
+int Choose(const wchar_t* count)
+{
+    const long downs = std::wcstol(count, nullptr, 10);
+    HWND menu = WaitForMenu();
+    if (menu == nullptr || downs < 1 || downs > 100) return 1;
+    for (long i = 0; i < downs; ++i) {
+        PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+        Sleep(200);
+    }
+    PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
     if (argc == 3 && std::wcscmp(argv[1], L"start") == 0) return Start(argv[2]);
+    if (argc == 3 && std::wcscmp(argv[1], L"choose") == 0) return Choose(argv[2]);
+    if (argc == 2 && std::wcscmp(argv[1], L"wait-menu") == 0) return WaitForMenu() != nullptr ? 0 : 1;
     if (argc != 2 || std::wcscmp(argv[1], L"close") != 0) {
-        std::fputs("usage: trayctl start PROGRAM | trayctl close\n", stderr);
+        std::fputs("usage: trayctl start PROGRAM | close | wait-menu | choose N\n", stderr);
         return 2;
     }
     const int asked = CloseAll(true);

@@ -1,0 +1,123 @@
+// The frame's extra menu items in this process: the data that screen readers read, and the owner-draw
+// handlers' answers for items outside the extra-item table.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <oleacc.h>
+
+#include <vector>
+
+#include "base/unique_handle.h"
+#include "frame/main_frame.h"
+#include "support/bench.h"
+#include "support/popup_probe.h"
+
+using namespace bench;
+
+namespace {
+
+constexpr const wchar_t* kPrinter = L"Bench Popup Items";
+constexpr const wchar_t* kDriver = L"QS Popup Items";
+
+// A 32-bit DIB section of known pixels to draw into.
+class Canvas {
+public:
+    Canvas(int width, int height, COLORREF fill) : m_dc(CreateCompatibleDC(nullptr))
+    {
+        const BITMAPINFO info = TopDownBitmapInfo(width, height);
+        void* bits = nullptr;
+        m_bitmap.reset(CreateDIBSection(m_dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        m_old = SelectObject(m_dc.get(), m_bitmap.get());
+        m_bits = static_cast<DWORD*>(bits);
+        m_count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        const RECT all = {0, 0, width, height};
+        const UniqueGdiObject brush(CreateSolidBrush(fill));
+        FillRect(m_dc.get(), &all, static_cast<HBRUSH>(brush.get()));
+        GdiFlush();
+    }
+    ~Canvas() { SelectObject(m_dc.get(), m_old); }
+    HDC Dc() const { return m_dc.get(); }
+    std::vector<DWORD> Pixels() const
+    {
+        GdiFlush();
+        return std::vector<DWORD>(m_bits, m_bits + m_count);
+    }
+
+private:
+    UniqueDc m_dc;
+    UniqueGdiObject m_bitmap;
+    HGDIOBJ m_old = nullptr;
+    DWORD* m_bits = nullptr;
+    std::size_t m_count = 0;
+};
+
+}  // namespace
+
+TEST(ExMenuItems, ItemDataBeginsWithTheScreenReaderBlock)
+{
+    ASSERT_TRUE(InstallPopupDriver({kDriver, L"QSPOPITM", kPopupLibrary, "",
+                                    MenuValue("920", "C:\\Kit\\a.exe") + MenuValue("931", "C:\\Kit\\b.exe")}));
+    ASSERT_TRUE(AddTestPrinter(kPrinter, L"USB033", kDriver));
+    const UniqueModule library(LoadLibraryExW((DriverDirectory() + L"\\" + kPopupLibrary).c_str(), nullptr,
+                                              LOAD_LIBRARY_AS_DATAFILE));
+    ASSERT_TRUE(library);
+    {
+        CMainFrame frame;
+        CopyBounded(frame.m_szPrinterName, kPrinter);
+        CopyBounded(frame.m_szDriverName, kDriver);
+        frame.m_hResDll = frame.m_hBmpDll = library.get();
+        const UniqueMenu popup(CreatePopupMenu());
+        ASSERT_TRUE(frame.AddExMenu(popup.get()));
+        frame.m_hResDll = frame.m_hBmpDll = nullptr;
+        EXPECT_EQ(GetMenuItemCount(popup.get()), 3);  // the separator and the two items
+
+        for (UINT id : {920u, 931u}) {
+            MENUITEMINFOW info = {};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_DATA | MIIM_FTYPE;
+            ASSERT_TRUE(GetMenuItemInfoW(popup.get(), id, FALSE, &info));
+            EXPECT_TRUE(info.fType & MFT_OWNERDRAW);
+            const auto* block = reinterpret_cast<const MSAAMENUINFO*>(info.dwItemData);
+            ASSERT_NE(block, nullptr);
+            EXPECT_EQ(block->dwMSAASignature, static_cast<DWORD>(MSAA_MENU_SIG));
+            const std::wstring caption = L"Item " + std::to_wstring(id);
+            EXPECT_EQ(std::wstring(block->pszWText), caption);
+            EXPECT_EQ(block->cchWText, caption.size());
+            EXPECT_EQ(block->pszWText, frame.ExMenuItemById(id)->m_szText);
+        }
+    }
+    DeleteTestPrinter(kPrinter);
+}
+
+TEST(ExMenuItems, MeasureAndDrawLeaveItemsOutsideTheTableAlone)
+{
+    CMainFrame frame;
+    CopyBounded(frame.ExMenuItemById(920)->m_szText, L"Item 920");
+    const COLORREF fill = RGB(1, 2, 3);
+    for (UINT id : {900u, 901u, 919u, 999u, 1000u}) {
+        SCOPED_TRACE(id);
+        MEASUREITEMSTRUCT measure = {ODT_MENU, 0, id, 1234, 5678, 0};
+        frame.OnMeasureItem(0, &measure);
+        EXPECT_EQ(measure.itemWidth, 1234u);
+        EXPECT_EQ(measure.itemHeight, 5678u);
+
+        Canvas canvas(120, 24, fill);
+        const std::vector<DWORD> before = canvas.Pixels();
+        DRAWITEMSTRUCT draw = {ODT_MENU, 0, id, ODA_DRAWENTIRE, ODS_SELECTED, nullptr, canvas.Dc(), {0, 0, 120, 24}, 0};
+        frame.OnDrawItem(0, &draw);
+        EXPECT_EQ(canvas.Pixels(), before);
+    }
+    frame.OnMeasureItem(0, nullptr);
+    frame.OnDrawItem(0, nullptr);
+
+    // The same calls for an item of the table do measure and paint.
+    MEASUREITEMSTRUCT measure = {ODT_MENU, 0, 920, 1234, 5678, 0};
+    frame.OnMeasureItem(0, &measure);
+    EXPECT_EQ(measure.itemHeight, static_cast<UINT>(GetSystemMetrics(SM_CYMENU)));
+    EXPECT_GT(measure.itemWidth, static_cast<UINT>(GetSystemMetrics(SM_CXMENUCHECK)));
+    Canvas canvas(120, 24, fill);
+    const std::vector<DWORD> before = canvas.Pixels();
+    DRAWITEMSTRUCT draw = {ODT_MENU, 0, 920, ODA_DRAWENTIRE, 0, nullptr, canvas.Dc(), {0, 0, 120, 24}, 0};
+    frame.OnDrawItem(0, &draw);
+    EXPECT_NE(canvas.Pixels(), before);
+}
