@@ -14,17 +14,22 @@
 #include <string>
 #include <vector>
 
+#include "app/diagnostic_log.h"
 #include "base/unique_handle.h"
+#include "frame/main_frame.h"
 #include "setupdata/driver_file_locator.h"
 #include "setupdata/setup_data_cache.h"
 #include "setupdata/setup_data_view.h"
 #include "support/bench.h"
+#include "support/popup_probe.h"
 
 using namespace bench;
 
 namespace {
 
 constexpr COLORREF kGreenMark = RGB(0, 170, 0);  // the mark of icon 700
+double g_freshQuestionUs = 0;  // one question answered by a fresh read and parse, as before the cache
+
 constexpr const wchar_t* kKitDriverKey = L"Software\\KOLBA\\ORVA\\Driver\\KOLBA Kit Driver";
 
 struct Options {
@@ -270,6 +275,7 @@ void BenchQuery(const Options& options)
         SetupDataView view;
         if (view.LoadByPrinter(printer)) view.Lookup(kKitDriverKey, L"Profile");
     });
+    g_freshQuestionUs = fresh;
     const double cold = MedianMicroseconds(rounds, [] { ClearSetupDataCache(); }, ask);
     ask();
     const double repeated = MedianMicroseconds(rounds, nothing, ask);
@@ -292,6 +298,94 @@ void BenchQuery(const Options& options)
     Row("cached: repeated after the file changed", changed, "us", bytes);
     std::printf("(repeated / cold: %.1f%% within one operation, %.1f%% alone)\n",
                 cold > 0 ? 100.0 * inOperation / cold : 0.0, cold > 0 ? 100.0 * repeated / cold : 0.0);
+}
+
+// The popup: its menu with all 79 extra items built as the start-up builds it (from a cold setup-data cache),
+// then shown until the menu loop first goes idle, i.e. after its first paint; against a plain menu of the
+// same captions without owner drawing.
+WNDPROC g_frameProc = nullptr;
+double g_idleAt = 0;
+
+LRESULT CALLBACK EndMenuWhenIdle(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_ENTERIDLE && wParam == MSGF_MENU) {
+        if (g_idleAt == 0) g_idleAt = NowMs();
+        EndMenu();
+    }
+    return CallWindowProcW(g_frameProc, window, message, wParam, lParam);
+}
+
+double ShowUntilPainted(HWND window, HMENU popup)
+{
+    g_idleAt = 0;
+    SetForegroundWindow(window);
+    TrackPopupMenu(popup, TPM_RIGHTBUTTON, 100, 100, 0, window, nullptr);
+    PostMessageW(window, WM_NULL, 0, 0);
+    return g_idleAt;
+}
+
+void BenchPopup(const Options& options)
+{
+    const wchar_t* driver = L"QS Bench Popup";
+    const wchar_t* printer = L"Bench Popup";
+    std::string items;
+    for (int id = 920; id <= 998; ++id) items += MenuValue(std::to_string(id), "C:\\Tools\\tool" + std::to_string(id) + ".exe /x");
+    if (!InstallPopupDriver({driver, L"QSBPOP", kPopupLibrary, "", items}) || !AddTestPrinter(printer, L"USB091", driver)) {
+        std::printf("\npopup: the bench driver could not be installed\n");
+        return;
+    }
+    SetLastWrite(DriverDirectory() + L"\\QSBPOP.INF", SystemNow() - 36000000000ull);  // a settled file
+    SetLog(false);
+    InitLog(nullptr, L"Q_SIC");  // this process measures with the log off, as the program runs by default
+    const std::wstring library = DriverDirectory() + L"\\" + kPopupLibrary;
+    UniqueModule resources(LoadLibraryExW(library.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    auto* frame = new CMainFrame;  // the process's one frame, as in the program; never deleted
+    g_pMainFrame = frame;
+    frame->CreateFrameWindow(L"TrayIconWClass", L"ORVA TrayIcon", WS_OVERLAPPEDWINDOW, GetModuleHandleW(nullptr), nullptr);
+    CopyBounded(frame->m_szPrinterName, printer);
+    CopyBounded(frame->m_szDriverName, driver);
+    CopyBounded(frame->m_szModelID, L"1234");
+    frame->m_hResDll = frame->m_hBmpDll = resources.get();
+    g_frameProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(frame->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EndMenuWhenIdle)));
+
+    std::vector<double> build, shownProgram, plainBuild, shownPlain;
+    for (int round = 0; round < options.rounds; ++round) {
+        for (int k = 0; k < 2; ++k) {
+            const bool program = (round + k) % 2 == 0;
+            ClearSetupDataCache();
+            UniqueMenu popup(CreatePopupMenu());
+            const double start = NowMs();
+            if (program) {
+                const SetupDataOperation startUp;
+                frame->AddExMenu(popup.get());
+            } else {
+                wchar_t caption[kTextCapacity];
+                for (UINT id = 920; id <= 998; ++id)
+                    if (LoadStringW(resources.get(), id, caption, kTextCapacity) > 0)
+                        AppendMenuW(popup.get(), MF_STRING, id, caption);
+            }
+            const double built = NowMs();
+            const double idle = ShowUntilPainted(frame->m_hWnd, popup.get());
+            (program ? build : plainBuild).push_back(built - start);
+            if (idle > 0) (program ? shownProgram : shownPlain).push_back(idle - start);
+            for (int i = 0; i < frame->m_nExMenuItems; ++i) {  // the next round builds the records anew
+                frame->m_ExMenuItems[i].m_nID = 0;
+                if (frame->m_ExMenuItems[i].m_hBitmap != nullptr) DeleteObject(frame->m_ExMenuItems[i].m_hBitmap);
+                frame->m_ExMenuItems[i].m_hBitmap = nullptr;
+            }
+        }
+    }
+    frame->m_hResDll = frame->m_hBmpDll = nullptr;
+    DeleteTestPrinter(printer);
+
+    Header("The popup with all 79 extra items (cold setup-data cache, as at start-up)");
+    const double plainShown = Median(shownPlain);
+    Row("plain menu of the same captions: built and first painted", plainShown, "ms", plainShown);
+    Row("plain menu: built", Median(plainBuild), "ms", plainShown);
+    Row("program's menu: built (AddExMenu)", Median(build), "ms", plainShown);
+    Row("program's menu: built and first painted (owner-drawn)", Median(shownProgram), "ms", plainShown);
+    Row("ten questions by a fresh read and parse each (as before)", 10 * g_freshQuestionUs / 1000.0, "ms", plainShown);
 }
 
 void BenchIdle(const Options& options)
@@ -327,6 +421,7 @@ int wmain(int argc, wchar_t** argv)
                 options.printer.c_str());
     BenchStartUp(options);
     BenchQuery(options);
+    BenchPopup(options);
     BenchIdle(options);
     std::fflush(stdout);
     return 0;
