@@ -10,6 +10,7 @@
 #include "app/diagnostic_log.h"
 #include "app/run_value_scan.h"
 #include "base/bounded_text.h"
+#include "base/library_load.h"
 #include "config/profile.h"
 #include "config/reg_redirect.h"
 #include "config/registry_key.h"
@@ -51,7 +52,7 @@ private:
 int RunTrayProcess(HINSTANCE instance, const wchar_t* commandLine)
 {
     // Libraries named without a folder must never come from the folder the program was started in.
-    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    KeepCurrentFolderOutOfLibrarySearch();
 
     wchar_t logPath[kTextCapacity] = {};
     ChooseLogPath(logPath, kTextCapacity);
