@@ -1,11 +1,11 @@
 // libFuzzer target: the shared instance map as another program may have left it. The input's first bytes
-// choose the key, selector, window values and how far the view reaches; the rest, repeated, fills the
-// whole 527,000-byte table. Every operation of the table then runs over it.
+// choose the operation, key, selector, window value and how far the view reaches; the rest, repeated,
+// fills the whole 527,000-byte table. One operation of the table then runs over it: a walk over random
+// records is the expensive part, so each input pays for one or two, not for all.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cwctype>
 #include <vector>
 
 #include "instances/instance_table.h"
@@ -14,13 +14,18 @@ using namespace instance_table;
 
 namespace {
 
-constexpr std::size_t kHeader = 12;
+constexpr std::size_t kHeader = 13;
 
-// Case-insensitive as the system compares printer names, for the letters that matter here.
+wchar_t FoldCase(wchar_t ch)
+{
+    return ch >= L'a' && ch <= L'z' ? static_cast<wchar_t>(ch - L'a' + L'A') : ch;
+}
+
+// Case-insensitive as the system compares printer names, for the letters A to Z.
 bool KeysEqual(const wchar_t* a, const wchar_t* b)
 {
     for (; *a != L'\0' && *b != L'\0'; ++a, ++b)
-        if (std::towlower(static_cast<wint_t>(*a)) != std::towlower(static_cast<wint_t>(*b))) return false;
+        if (FoldCase(*a) != FoldCase(*b)) return false;
     return *a == *b;
 }
 
@@ -63,12 +68,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const TableRules rules{KeysEqual, IsLiveWindow};
     BufferView view(table.data(), reach);
-    const CheckResult check = FindOrClaim(view, key.data(), selector, value, rules);
-    const int stored = StoreWindow(view, key.data(), selector, value, rules);
-    // A key the table took is found again at once.
-    if ((check.outcome == CheckOutcome::Claimed || check.outcome == CheckOutcome::StoredInEmptySlot) && stored != 0)
-        std::abort();
-    Release(view, key.data(), selector, rules);
-    InitTable(view);
+    switch (data[12] % 4) {
+    case 0: {
+        const CheckResult check = FindOrClaim(view, key.data(), selector, value, rules);
+        // A key the table took is found again at once.
+        const bool taken = check.outcome == CheckOutcome::Claimed || check.outcome == CheckOutcome::StoredInEmptySlot ||
+                           check.outcome == CheckOutcome::StoredOverStale;
+        if (taken && StoreWindow(view, key.data(), selector, value, rules) != 0) std::abort();
+        break;
+    }
+    case 1:
+        StoreWindow(view, key.data(), selector, value, rules);
+        break;
+    case 2:
+        Release(view, key.data(), selector, rules);
+        break;
+    default:
+        InitTable(view);
+        SlotOffset(selector);
+        break;
+    }
     return 0;
 }
