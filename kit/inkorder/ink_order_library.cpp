@@ -2,6 +2,9 @@
 // library can forget the printer. C calling convention; the result is only written to the program's log.
 #include <windows.h>
 
+#include <type_traits>
+
+#include "frame/ink_order_export.h"
 #include "record/call_record.h"
 
 extern "C" __declspec(dllexport) int __cdecl FY07VendraCloseExW(const wchar_t* printer)
@@ -9,3 +12,6 @@ extern "C" __declspec(dllexport) int __cdecl FY07VendraCloseExW(const wchar_t* p
     RecordCall({L"FY07VendraCloseExW", printer});
     return 0;
 }
+// A convention that differs only breaks 32-bit callers, so it must fail here, at compile time.
+static_assert(std::is_same_v<decltype(&FY07VendraCloseExW), InkOrderCloseExport>,
+              "FY07VendraCloseExW must match InkOrderCloseExport");

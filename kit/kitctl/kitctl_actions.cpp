@@ -12,7 +12,7 @@
 
 #include "app/param_file_layout.h"
 #include "app/temp_file.h"
-#include "app/tray_icon_app.h"
+#include "app/run_value_scan.h"
 #include "base/bounded_text.h"
 #include "base/unique_handle.h"
 #include "config/profile.h"
@@ -544,14 +544,10 @@ std::wstring WriteStartup(const std::wstring& printer, const std::wstring& progr
     }
     // A value written before named a parameter file of its own, which nothing else would remove.
     wchar_t oldFile[kTextCapacity] = {};
-    if (ExtractParamFilePath(previous.c_str(), oldFile, kTextCapacity) && lstrcmpiW(oldFile, paramFile.c_str()) != 0)
+    if (ParamFileOfRunValue(previous.c_str(), oldFile, kTextCapacity) && lstrcmpiW(oldFile, paramFile.c_str()) != 0)
         DeleteFileW(oldFile);
 
     Say(L"start-up value " + Quoted(printer) + L": " + data);
-    // The program reads 260 bytes of the value when it looks for the parameter file to delete.
-    if (data.size() > 129)
-        Say(L"note: the program reads only the first 129 characters of a start-up value; this one has " +
-            std::to_wstring(data.size()));
     return {};
 }
 

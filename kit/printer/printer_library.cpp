@@ -3,7 +3,10 @@
 // switches the tray icon on with the first image.
 #include <windows.h>
 
+#include <type_traits>
+
 #include "base/unique_handle.h"
+#include "config/printer_library_export.h"
 #include "record/call_record.h"
 
 namespace {
@@ -58,3 +61,6 @@ extern "C" __declspec(dllexport) int __cdecl PrSetRegDefaultValue(const wchar_t*
         SetNumber(record.get(), L"TrayIconEnable", 1) && SetNumber(record.get(), L"TrayIconSelected", 0);
     return written ? 0 : 1;
 }
+// A convention that differs only breaks 32-bit callers, so it must fail here, at compile time.
+static_assert(std::is_same_v<decltype(&PrSetRegDefaultValue), PrinterDefaultsExport>,
+              "PrSetRegDefaultValue must match PrinterDefaultsExport");

@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "app/diagnostic_log.h"
+#include "app/param_file_layout.h"
 #include "app/temp_file.h"
 #include "base/unique_handle.h"
 #include "config/profile.h"
@@ -34,21 +35,6 @@ WideString TempFolderOrCurrent()
     const DWORD length = GetTempPathW(static_cast<DWORD>(kTextCapacity), folder);
     if (length == 0 || length >= kTextCapacity) return L".\\";
     return folder;
-}
-
-// The file's bytes as UTF-16LE up to the first zero character. An odd last byte is read as a character of
-// its own, so the text never reaches past the block whatever the file holds.
-WideString TextOfFile(const BYTE* data, DWORD size)
-{
-    WideString text;
-    for (DWORD i = 0; i < size; i += 2) {
-        const unsigned low = data[i];
-        const unsigned high = i + 1 < size ? data[i + 1] : 0u;
-        const auto ch = static_cast<wchar_t>(low | (high << 8));
-        if (ch == L'\0') break;
-        text.push_back(ch);
-    }
-    return text;
 }
 
 int OpensForReading(const wchar_t* path)
@@ -167,7 +153,7 @@ int CommandLineInfo::ParseCommandLineAt(int depth)
                 return 0;
             }
         }
-        m_szCmdLine = TextOfFile(data, size - 2);
+        m_szCmdLine = ParamFileText(data, size - 2);
         ParseCommandLineAt(depth + 1);
         // A start-up registration names the file, so it must survive for the next log-on.
         if (m_IconFrom == 0) file.Delete();

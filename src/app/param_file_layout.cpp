@@ -52,3 +52,17 @@ std::vector<unsigned char> ParamFileBytes(const WideString& text)
     bytes.push_back(0);
     return bytes;
 }
+
+WideString ParamFileText(const unsigned char* data, std::size_t size)
+{
+    WideString text;
+    if (data == nullptr) return text;
+    for (std::size_t i = 0; i < size; i += 2) {
+        const unsigned low = data[i];
+        const unsigned high = i + 1 < size ? data[i + 1] : 0u;
+        const auto ch = static_cast<wchar_t>(low | (high << 8));
+        if (ch == L'\0') break;
+        text.push_back(ch);
+    }
+    return text;
+}

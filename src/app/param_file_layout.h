@@ -1,6 +1,7 @@
 #pragma once
 // The two parameter-file layouts this program writes, as pure text, and their byte form on disk
-// (UTF-16LE without byte-order mark, followed by one zero character).
+// (UTF-16LE without byte-order mark, followed by one zero character), and the text such a file gives.
+#include <cstddef>
 #include <vector>
 
 #include "base/bounded_text.h"
@@ -15,3 +16,7 @@ WideString FormatSuiteProgramParams(const wchar_t* parameters, const wchar_t* pr
                                     const wchar_t* driver, const wchar_t* port);
 
 std::vector<unsigned char> ParamFileBytes(const WideString& text);
+
+// A parameter file's bytes, which any program may have written, as UTF-16LE text up to the first zero
+// character. An odd last byte is read as a character of its own, so the text never reaches past size.
+WideString ParamFileText(const unsigned char* data, std::size_t size);

@@ -2,12 +2,15 @@
 
 #include <commctrl.h>
 
-#include <cwchar>
+#include <cstdint>
 #include <new>
+#include <optional>
 
 #include "app/command_line_info.h"
 #include "app/diagnostic_log.h"
+#include "app/run_value_scan.h"
 #include "base/bounded_text.h"
+#include "base/library_load.h"
 #include "config/profile.h"
 #include "config/reg_redirect.h"
 #include "config/registry_key.h"
@@ -21,6 +24,29 @@ namespace {
 constexpr const wchar_t* kRunKey = L"software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const wchar_t* kFrameClass = L"TrayIconWClass";
 constexpr const wchar_t* kFrameTitle = L"ORVA TrayIcon";
+
+// The Run key's values as the scan reads them. Only a value that could not be read (it changed while it
+// was read, or memory ran short) is passed over; any other failure ends the enumeration.
+class RunKeyValues final : public RunValueSource {
+public:
+    explicit RunKeyValues(const RegistryKey& key) : m_key(key) {}
+    RunValueRead Read(std::uint32_t index, WideString& name, WideString& data) override
+    {
+        switch (m_key.EnumValue(index, name, data)) {
+        case ERROR_SUCCESS:
+            return RunValueRead::Read;
+        case ERROR_MORE_DATA:
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:
+            return RunValueRead::Unreadable;
+        default:
+            return RunValueRead::End;
+        }
+    }
+
+private:
+    const RegistryKey& m_key;
+};
 
 // No memory during the start: the process ends as for any other failed start, leaving everything in place.
 BOOL StartInstance(HINSTANCE instance, const wchar_t* commandLine)
@@ -39,7 +65,7 @@ BOOL StartInstance(HINSTANCE instance, const wchar_t* commandLine)
 int RunTrayProcess(HINSTANCE instance, const wchar_t* commandLine)
 {
     // Libraries named without a folder must never come from the folder the program was started in.
-    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    KeepCurrentFolderOutOfLibrarySearch();
 
     wchar_t logPath[kTextCapacity] = {};
     ChooseLogPath(logPath, kTextCapacity);
@@ -145,34 +171,8 @@ void CTrayIconApp::DeleteStartupReg(const wchar_t* printer, const wchar_t* param
         key.DeleteValue(printer);
         return;
     }
-    if (paramFile == nullptr || paramFile[0] == L'\0') return;
-    for (DWORD index = 0;; ++index) {
-        WideString name;
-        const WideString data = key.EnumValue(index, name);
-        if (data.empty()) return;
-        if (data.find(paramFile) != WideString::npos) {
-            key.DeleteValue(name.c_str());
-            return;
-        }
-    }
-}
-
-bool ExtractParamFilePath(const wchar_t* commandLine, wchar_t* path, unsigned capacity)
-{
-    if (path == nullptr || capacity == 0) return false;
-    path[0] = L'\0';
-    if (commandLine == nullptr) return false;
-    const wchar_t* flag = std::wcsstr(commandLine, L"/F");
-    if (flag == nullptr) return false;
-    const wchar_t* open = std::wcschr(flag, L'"');
-    if (open == nullptr) return false;
-    const wchar_t* close = std::wcschr(open + 1, L'"');
-    if (close == nullptr) return false;
-    const auto length = static_cast<std::size_t>(close - open - 1);
-    if (length >= capacity) return false;
-    std::wmemcpy(path, open + 1, length);
-    path[length] = L'\0';
-    return true;
+    RunKeyValues values(key);
+    if (const std::optional<WideString> name = FindRunValueNaming(values, paramFile)) key.DeleteValue(name->c_str());
 }
 
 void CTrayIconApp::DelOldIconRegFile(HKEY root, const wchar_t* subKey, const wchar_t* valueName)
@@ -182,10 +182,11 @@ void CTrayIconApp::DelOldIconRegFile(HKEY root, const wchar_t* subKey, const wch
     WriteLogStr(L"Entry", valueName);
     RegistryKey key(root, subKey, 1, KEY_ALL_ACCESS);
     if (!key.m_fOpen) return;
-    const WideString param = key.QueryStringValue(valueName, L"", 260);
+    // Read whatever its length: a long program path must not hide the parameter file behind it.
+    const WideString param = key.QueryStringValue(valueName, L"", 0);
     WriteLogStr(L"csParam", param.c_str());
     wchar_t path[kTextCapacity];
-    if (!ExtractParamFilePath(param.c_str(), path, kTextCapacity)) return;
+    if (!ParamFileOfRunValue(param.c_str(), path, kTextCapacity)) return;
     WriteLogStr(L"Path", path);
     if (FileExists(path)) DeleteFileW(path);
 }

@@ -19,6 +19,3 @@ extern CTrayIconApp g_TrayIconApp;
 // The whole life of the process behind wWinMain; returns the exit code.
 int RunTrayProcess(HINSTANCE instance, const wchar_t* commandLine);
 
-// Path between the first pair of double quotes after the first "/F" of a start-up command line;
-// empty when there is none. Pure, for tests.
-bool ExtractParamFilePath(const wchar_t* commandLine, wchar_t* path, unsigned capacity);

@@ -2,9 +2,20 @@
 
 namespace {
 
+using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+
 bool IsSeparator(wchar_t c) noexcept
 {
     return c == L'\\' || c == L'/';
+}
+
+// Null where the system lacks it.
+SetDefaultDllDirectoriesFn FindSetDefaultDllDirectories() noexcept
+{
+    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    if (kernel == nullptr) return nullptr;
+    return reinterpret_cast<SetDefaultDllDirectoriesFn>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
 }
 
 }  // namespace
@@ -18,13 +29,33 @@ bool IsFullyQualifiedPath(const wchar_t* path) noexcept
     return drive || unc;
 }
 
+DWORD LibraryLoadFlags(bool fullyQualified, bool searchFlagsKnown) noexcept
+{
+    if (searchFlagsKnown)
+        return LOAD_LIBRARY_SEARCH_DEFAULT_DIRS | (fullyQualified ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR : 0);
+    // Older systems reject the search flags outright; the current folder is kept out there by
+    // KeepCurrentFolderOutOfLibrarySearch instead.
+    return fullyQualified ? LOAD_WITH_ALTERED_SEARCH_PATH : 0;
+}
+
+bool LibrarySearchFlagsKnown() noexcept
+{
+    // The flags came with SetDefaultDllDirectories; one is there exactly when the other is.
+    static const bool known = FindSetDefaultDllDirectories() != nullptr;
+    return known;
+}
+
+void KeepCurrentFolderOutOfLibrarySearch() noexcept
+{
+    const SetDefaultDllDirectoriesFn setDefault = FindSetDefaultDllDirectories();
+    if (setDefault == nullptr || !setDefault(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS)) SetDllDirectoryW(L"");
+}
+
 HMODULE LoadDriverLibrary(const wchar_t* path) noexcept
 {
     if (path == nullptr || path[0] == L'\0') {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    DWORD flags = LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
-    if (IsFullyQualifiedPath(path)) flags |= LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR;
-    return LoadLibraryExW(path, nullptr, flags);
+    return LoadLibraryExW(path, nullptr, LibraryLoadFlags(IsFullyQualifiedPath(path), LibrarySearchFlagsKnown()));
 }

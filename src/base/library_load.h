@@ -2,8 +2,25 @@
 // Loading a library that the printer driver or the suite names. The current folder is never searched:
 // a bare name is looked for in the system's safe search order only, and a full path also lets the
 // library find its own neighbours in its folder.
+//
+// The LOAD_LIBRARY_SEARCH_* flags and SetDefaultDllDirectories exist from Windows 8 on, and on Windows 7
+// only with update KB2533623. They are looked up when the program runs, never imported, so the program
+// starts without them and uses the older calls that give the same protection.
 #include <windows.h>
 
 // True for "X:\..." and "\\server\..." forms, the only ones that name one file whatever the current folder.
 bool IsFullyQualifiedPath(const wchar_t* path) noexcept;
+
+// The LoadLibraryExW flags for a path: with the search flags, the default directories and, for a full
+// path, the library's own folder; without them, the altered search order for a full path (its folder
+// first) and the standard order otherwise.
+DWORD LibraryLoadFlags(bool fullyQualified, bool searchFlagsKnown) noexcept;
+
+// Whether this system knows the LOAD_LIBRARY_SEARCH_* flags (asked once).
+bool LibrarySearchFlagsKnown() noexcept;
+
+// Takes the current folder out of the search for libraries named without a folder, for the whole process:
+// the default directories where the system knows them, otherwise an empty DLL directory.
+void KeepCurrentFolderOutOfLibrarySearch() noexcept;
+
 HMODULE LoadDriverLibrary(const wchar_t* path) noexcept;

@@ -6,7 +6,9 @@
 #include <memory>
 #include <new>
 
+#include "base/library_load.h"
 #include "base/unique_handle.h"
+#include "config/helper_entry_points.h"
 #include "config/profile.h"
 
 namespace {
@@ -20,11 +22,6 @@ constexpr LONG kNoHelperEntry = ERROR_INVALID_ACCESS;  // 12: no helper entry to
 
 HelperLibraryManager* g_pHelperManager = nullptr;
 HMODULE g_hHelperModule = nullptr;  // shared by both module parts
-
-using CreateKeyFn = LONG(WINAPI*)(HKEY, const wchar_t*, DWORD, wchar_t*, DWORD, REGSAM, SECURITY_ATTRIBUTES*, HKEY*,
-                                  DWORD*);
-using OpenKeyFn = LONG(WINAPI*)(HKEY, const wchar_t*, DWORD, REGSAM, HKEY*);
-using CloseKeyFn = LONG(WINAPI*)(HKEY);
 
 template <typename Fn>
 Fn EntryAs(FARPROC entry)
@@ -123,7 +120,7 @@ int WideHelperModule::Load(int kind, const wchar_t* name)
         if (!path.empty() && FileExists(path.c_str())) {
             if (m_pszPath != nullptr) HeapFree(GetProcessHeap(), 0, m_pszPath);
             m_pszPath = HeapCopy(path);
-            HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+            HMODULE module = LoadDriverLibrary(path.c_str());
             if (module != nullptr) {
                 g_hHelperModule = module;
                 m_fOwns = 1;
@@ -244,7 +241,7 @@ LONG HelperRegCreateKeyExW(HKEY root, const wchar_t* subKey, DWORD reserved, wch
 {
     if (g_pHelperManager == nullptr) return kNoHelperEntry;
     const WideString name = subKey != nullptr ? subKey : L"";
-    const auto entry = EntryAs<CreateKeyFn>(g_pHelperManager->m_wide.m_table.m_entries[kCreateSlot]);
+    const auto entry = EntryAs<HelperCreateKeyEntry>(g_pHelperManager->m_wide.m_table.m_entries[kCreateSlot]);
     if (entry == nullptr) return kNoHelperEntry;
     return entry(root, name.empty() ? nullptr : name.c_str(), reserved, className, options, access, security, key,
                  disposition);
@@ -254,7 +251,7 @@ LONG HelperRegOpenKeyExW(HKEY root, const wchar_t* subKey, DWORD options, REGSAM
 {
     if (g_pHelperManager == nullptr) return kNoHelperEntry;
     const WideString name = subKey != nullptr ? subKey : L"";
-    const auto entry = EntryAs<OpenKeyFn>(g_pHelperManager->m_wide.m_table.m_entries[kOpenSlot]);
+    const auto entry = EntryAs<HelperOpenKeyEntry>(g_pHelperManager->m_wide.m_table.m_entries[kOpenSlot]);
     if (entry == nullptr) return kNoHelperEntry;
     return entry(root, name.empty() ? nullptr : name.c_str(), options, access, key);
 }
@@ -262,7 +259,7 @@ LONG HelperRegOpenKeyExW(HKEY root, const wchar_t* subKey, DWORD options, REGSAM
 LONG HelperRegCloseKey(HKEY key)
 {
     if (g_pHelperManager == nullptr) return kNoHelperEntry;
-    const auto entry = EntryAs<CloseKeyFn>(g_pHelperManager->m_ansi.m_table.m_entries[kCloseSlot]);
+    const auto entry = EntryAs<HelperCloseKeyEntry>(g_pHelperManager->m_ansi.m_table.m_entries[kCloseSlot]);
     if (entry == nullptr) return kNoHelperEntry;
     return entry(key);
 }

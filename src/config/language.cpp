@@ -12,26 +12,20 @@ namespace {
 constexpr const wchar_t* kLanguageSectionName = L"Language";
 constexpr const wchar_t* kResDllKey = L"ResDll";
 constexpr LANGID kEnglishUnitedStates = 0x409;
-constexpr std::uint16_t kPrimaryEnglish = 9;
-constexpr std::size_t kReadStepBytes = 260;
 
 HMODULE g_hResourceModule = nullptr;
 
-int HexDigitValue(wchar_t ch)
-{
-    if (ch >= L'0' && ch <= L'9') return ch - L'0';
-    if (ch >= L'A' && ch <= L'F') return ch - L'A' + 10;
-    if (ch >= L'a' && ch <= L'f') return ch - L'a' + 10;
-    return -1;
-}
+class ProfileLanguageSection final : public LanguageSectionSource {
+public:
+    explicit ProfileLanguageSection(const wchar_t* dataFile) : m_pszDataFile(dataFile) {}
+    std::size_t Read(wchar_t* buffer, std::size_t capacity) override
+    {
+        return GetPrivateProfileSectionW(kLanguageSectionName, buffer, static_cast<DWORD>(capacity), m_pszDataFile);
+    }
 
-wchar_t* CutAt(wchar_t* from, wchar_t* end, wchar_t separator)
-{
-    wchar_t* at = std::find(from, end, separator);
-    if (at == end) return nullptr;
-    *at = L'\0';
-    return at + 1;
-}
+private:
+    const wchar_t* m_pszDataFile;
+};
 
 // The section read and split; the entries point into its text.
 struct LanguageList {
@@ -88,77 +82,12 @@ int CopySectionName(wchar_t* section, std::size_t capacity, const wchar_t* name)
 
 }  // namespace
 
-std::uint16_t ParseHexWord(const wchar_t* text)
-{
-    std::uint16_t value = 0;
-    if (text == nullptr) return value;
-    for (; *text != L'\0'; ++text) {
-        const int digit = HexDigitValue(*text);
-        if (digit >= 0) value = static_cast<std::uint16_t>(value * 16 + digit);
-    }
-    return value;
-}
-
-std::size_t SplitLanguageEntries(wchar_t* text, std::size_t length, LanguageEntry* entries, std::size_t capacity)
-{
-    if (text == nullptr || entries == nullptr) return 0;
-    std::size_t count = 0;
-    wchar_t* const textEnd = text + length;
-    for (wchar_t* entry = text; entry < textEnd && count < capacity;) {
-        // Find the end before cutting: the cuts put zeros inside the entry.
-        wchar_t* const entryEnd = std::find(entry, textEnd, L'\0');
-        if (entryEnd == textEnd) break;
-        wchar_t* const primary = CutAt(entry, entryEnd, L'=');
-        wchar_t* const sub = primary != nullptr ? CutAt(primary, entryEnd, L',') : nullptr;
-        if (sub != nullptr) CutAt(sub, entryEnd, L',');  // ends the sub text before any further field
-        entries[count++] = LanguageEntry{entry, primary, sub};
-        entry = entryEnd + 1;
-    }
-    return count;
-}
-
-const wchar_t* ChooseLanguageEntry(const LanguageEntry* entries, std::size_t count, LANGID langId)
-{
-    if (entries == nullptr || count == 0) return nullptr;
-    const auto primary = static_cast<std::uint16_t>(langId & 0x3FF);
-    const auto sub = static_cast<std::uint16_t>(langId >> 10);
-    const LanguageEntry* noted = nullptr;
-    bool primaryNoted = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        const LanguageEntry& entry = entries[i];
-        const std::uint16_t entryPrimary = ParseHexWord(entry.m_pszPrimary);
-        if (entryPrimary == primary) {
-            if (ParseHexWord(entry.m_pszSub) == sub) return entry.m_pszSection;
-            if (!primaryNoted) {
-                noted = &entry;
-                primaryNoted = true;
-            }
-        } else if (entryPrimary == kPrimaryEnglish && noted == nullptr) {
-            noted = &entry;
-        }
-    }
-    return (noted != nullptr ? noted : entries)->m_pszSection;
-}
-
 int ReadLanguageSection(const wchar_t* dataFile, LanguageSectionText& out)
 {
     out = LanguageSectionText{};
     if (dataFile == nullptr) return -1;
-    for (std::size_t attempt = 1;; ++attempt) {
-        const std::size_t capacity = attempt * kReadStepBytes / sizeof(wchar_t);
-        std::unique_ptr<wchar_t[]> buffer(new (std::nothrow) wchar_t[capacity]());
-        if (!buffer) return -3;
-        const DWORD read =
-            GetPrivateProfileSectionW(kLanguageSectionName, buffer.get(), static_cast<DWORD>(capacity), dataFile);
-        if (read == 0) return -1;
-        // A section that does not fit comes back cut with exactly this result; so does one that just fits,
-        // which the next, larger buffer reads whole.
-        if (read == capacity - 2) continue;
-        out.m_nLength = read;
-        out.m_nEntries = static_cast<std::size_t>(std::count(buffer.get(), buffer.get() + read, L'\0'));
-        out.m_pszText = std::move(buffer);
-        return 0;
-    }
+    ProfileLanguageSection source(dataFile);
+    return ReadLanguageSectionFrom(source, out);
 }
 
 int PickLanguageSection(wchar_t* section, std::size_t capacity, const wchar_t* dataFile, LANGID langId)

@@ -7,8 +7,10 @@
 #include <utility>
 
 #include "base/bounded_text.h"
+#include "base/library_load.h"
 #include "base/named_lock.h"
 #include "base/unique_handle.h"
+#include "config/printer_library_export.h"
 #include "config/printer_presence.h"
 #include "config/profile.h"
 
@@ -25,10 +27,6 @@ constexpr LONG kTreeFailed = -1;
 // "Name" is read up to 520 bytes; the spare character keeps even a full, unterminated value terminated.
 constexpr DWORD kNameBytes = kTextCapacity * sizeof(wchar_t);
 using NameBuffer = wchar_t[kTextCapacity + 1];
-
-// C calling convention: the caller removes the seven arguments.
-using PrSetRegDefaultValueFn = int(__cdecl*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*,
-                                             DWORD_PTR, DWORD_PTR, DWORD_PTR);
 
 const wchar_t* TextOrEmpty(const wchar_t* text)
 {
@@ -191,11 +189,11 @@ int CallPrSetRegDefaultValue(const wchar_t* library, const wchar_t* printer, con
                              const wchar_t* port, const wchar_t* model)
 {
     if (!IsFullPath(library)) return 4;
-    UniqueModule module(LoadLibraryW(library));
+    UniqueModule module(LoadDriverLibrary(library));
     if (!module) return 4;
     const FARPROC entry = GetProcAddress(module.get(), "PrSetRegDefaultValue");
     if (entry == nullptr) return 5;
-    const auto setDefaults = reinterpret_cast<PrSetRegDefaultValueFn>(reinterpret_cast<void*>(entry));
+    const auto setDefaults = reinterpret_cast<PrinterDefaultsExport>(reinterpret_cast<void*>(entry));
     return setDefaults(TextOrEmpty(printer), TextOrEmpty(driver), TextOrEmpty(port), TextOrEmpty(model), 0, 0, 0);
 }
 

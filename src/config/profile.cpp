@@ -2,6 +2,7 @@
 
 #include <winspool.h>
 
+#include <cwchar>
 #include <memory>
 #include <new>
 
@@ -13,9 +14,11 @@
 int FileExists(const wchar_t* path)
 {
     if (path == nullptr || path[0] == L'\0') return 0;
-    WIN32_FIND_DATAW data;
-    UniqueFind find(FindFirstFileW(path, &data));
-    return find ? 1 : 0;
+    // A path that ends in a separator, or a bare drive, names no entry of its own.
+    const wchar_t last = path[std::wcslen(path) - 1];
+    if (last == L'\\' || last == L'/' || last == L':') return 0;
+    // Asked for by name, never as a pattern: "*" or "?" in a path from outside must not find another file.
+    return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES ? 1 : 0;
 }
 
 BOOL OpenPrinterForUse(const wchar_t* printer, HANDLE* handle, PRINTER_DEFAULTSW* defaults)

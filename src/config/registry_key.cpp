@@ -20,6 +20,12 @@ struct HeapBlock {
     void* p;
 };
 
+// A value name has at most 16,383 characters.
+constexpr DWORD kMaxValueNameChars = 16384;
+constexpr DWORD kFirstDataBytes = 512;
+constexpr DWORD kTerminatorBytes = 4;
+constexpr int kDataAttempts = 4;
+
 }  // namespace
 
 RegistryKey::RegistryKey(HKEY root, const wchar_t* subKey, int create, REGSAM access)
@@ -41,6 +47,7 @@ RegistryKey::~RegistryKey()
 
 BOOL RegistryKey::Create(HKEY root, const wchar_t* subKey, wchar_t* className, REGSAM access)
 {
+    Close();
     DWORD disposition = 0;
     const LONG rc = RegCreateKeyExW(root, subKey, 0, className, REG_OPTION_NON_VOLATILE, access, nullptr, &m_hKey,
                                     &disposition);
@@ -53,6 +60,7 @@ BOOL RegistryKey::Create(HKEY root, const wchar_t* subKey, wchar_t* className, R
 BOOL RegistryKey::Open(HKEY root, const wchar_t* subKey, REGSAM access)
 {
     if (access == 0) access = KEY_READ;
+    Close();
     m_fOpen = RegOpenKeyExW(root, subKey, 0, access, &m_hKey) == ERROR_SUCCESS ? 1 : 0;
     if (!m_fOpen) m_hKey = nullptr;
     m_samDesired = access;
@@ -68,17 +76,37 @@ void RegistryKey::Close()
 
 WideString RegistryKey::EnumValue(DWORD index, WideString& name) const
 {
-    if (!m_fOpen || m_hKey == nullptr) return {};
-    HeapBlock nameBlock(512);
-    HeapBlock dataBlock(512);
-    if (nameBlock.p == nullptr || dataBlock.p == nullptr) return {};
-    DWORD nameLength = 256;
-    DWORD dataSize = 256;
-    if (RegEnumValueW(m_hKey, index, static_cast<wchar_t*>(nameBlock.p), &nameLength, nullptr, nullptr,
-                      static_cast<BYTE*>(dataBlock.p), &dataSize) != ERROR_SUCCESS)
-        return {};
-    name.assign(static_cast<const wchar_t*>(nameBlock.p));
-    return WideString(static_cast<const wchar_t*>(dataBlock.p));
+    WideString data;
+    EnumValue(index, name, data);
+    return data;
+}
+
+LONG RegistryKey::EnumValue(DWORD index, WideString& name, WideString& data) const
+{
+    if (!m_fOpen || m_hKey == nullptr) return ERROR_INVALID_HANDLE;
+    // Any name the registry allows fits; Wine does not report the length of one that does not.
+    HeapBlock nameBlock(kMaxValueNameChars * sizeof(wchar_t));
+    if (nameBlock.p == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
+    DWORD dataSize = kFirstDataBytes;
+    // The data's size is learnt from the answer; a value that grows in between is asked for again.
+    for (int attempt = 0; attempt < kDataAttempts; ++attempt) {
+        // Zero bytes after the data terminate a value stored without a terminator, even one of odd length.
+        HeapBlock dataBlock(static_cast<SIZE_T>(dataSize) + kTerminatorBytes);
+        if (dataBlock.p == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
+        DWORD nameLength = kMaxValueNameChars;
+        DWORD size = dataSize;
+        const LONG rc = RegEnumValueW(m_hKey, index, static_cast<wchar_t*>(nameBlock.p), &nameLength, nullptr,
+                                      nullptr, static_cast<BYTE*>(dataBlock.p), &size);
+        if (rc == ERROR_MORE_DATA && size > dataSize && size <= MAXDWORD - kTerminatorBytes) {
+            dataSize = size;
+            continue;
+        }
+        if (rc != ERROR_SUCCESS) return rc;
+        name.assign(static_cast<const wchar_t*>(nameBlock.p));
+        data.assign(static_cast<const wchar_t*>(dataBlock.p));
+        return ERROR_SUCCESS;
+    }
+    return ERROR_MORE_DATA;
 }
 
 BOOL RegistryKey::DeleteValue(const wchar_t* name) const

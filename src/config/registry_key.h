@@ -13,10 +13,16 @@ public:
     RegistryKey(const RegistryKey&) = delete;
     RegistryKey& operator=(const RegistryKey&) = delete;
 
+    // Both close a key the object still holds first.
     BOOL Create(HKEY root, const wchar_t* subKey, wchar_t* className, REGSAM access);
     BOOL Open(HKEY root, const wchar_t* subKey, REGSAM access);
     void Close();
+    // The index-th value's data as text, whatever the length of its name and data; empty when it cannot
+    // be read, and name is then left as it was.
     WideString EnumValue(DWORD index, WideString& name) const;
+    // The same with the registry's answer: ERROR_SUCCESS with name and data set, ERROR_NO_MORE_ITEMS past
+    // the last value, or the error that kept this value from being read (name and data left as they were).
+    LONG EnumValue(DWORD index, WideString& name, WideString& data) const;
     BOOL DeleteValue(const wchar_t* name) const;
     WideString QueryStringValue(const wchar_t* name, const wchar_t* defaultValue, DWORD byteCapacity) const;
 

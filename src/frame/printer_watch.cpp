@@ -3,10 +3,12 @@
 
 #include "app/diagnostic_log.h"
 #include "app/tray_icon_app.h"
+#include "base/library_load.h"
 #include "base/unique_handle.h"
 #include "config/printer_presence.h"
 #include "config/printer_records.h"
 #include "config/profile.h"
+#include "frame/ink_order_export.h"
 #include "frame/main_frame.h"
 #include "setupdata/setup_data_view.h"
 
@@ -16,8 +18,6 @@ constexpr UINT_PTR kPrinterTimerId = 2;
 constexpr UINT_PTR kMaskTimerId = 4;
 constexpr UINT kMaskTimerPeriod = 3000;
 constexpr const wchar_t* kRunKey = L"software\\Microsoft\\Windows\\CurrentVersion\\Run";
-
-using VendraCloseFn = int(__cdecl*)(const wchar_t*);
 
 // Tells the driver's ink-ordering library that the printer is closed, when the driver names one.
 void CloseInkOrdering(const wchar_t* driver, const wchar_t* printer)
@@ -29,10 +29,10 @@ void CloseInkOrdering(const wchar_t* driver, const wchar_t* printer)
     if (library.empty()) return;
     WriteLogStr(L"load smart vendra dll", library.c_str());
     // Never from the current folder: the name comes from the driver's files.
-    UniqueModule module(LoadLibraryExW(library.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS));
+    UniqueModule module(LoadDriverLibrary(library.c_str()));
     WriteLogNum(L"load smart vendra dll", static_cast<int>(GetLastError()));
     if (!module) return;
-    const auto close = reinterpret_cast<VendraCloseFn>(
+    const auto close = reinterpret_cast<InkOrderCloseExport>(
         reinterpret_cast<void*>(GetProcAddress(module.get(), "FY07VendraCloseExW")));
     if (close == nullptr) return;
     WriteLogStr(L"call smart vendra api", printer);

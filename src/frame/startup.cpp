@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/diagnostic_log.h"
+#include "base/library_load.h"
 #include "base/unique_handle.h"
 #include "config/language.h"
 #include "config/printer_presence.h"
@@ -171,9 +172,7 @@ int CMainFrame::LoadResDll(const wchar_t* path)
 {
     WriteLog(L"CMainFrame::LoadResDll");
     // Loaded by full path only; the current folder is not part of the search order.
-    m_hResDll = path != nullptr && path[0] != L'\0'
-                    ? LoadLibraryExW(path, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS)
-                    : nullptr;
+    m_hResDll = path != nullptr && path[0] != L'\0' ? LoadDriverLibrary(path) : nullptr;
     if (m_hResDll == nullptr) {
         ShowMessageBox(m_hWnd, m_szMessages[MSG_FILE_NOT_FOUND], m_szMessages[MSG_CAPTION], 0);
         return 0;
@@ -182,7 +181,7 @@ int CMainFrame::LoadResDll(const wchar_t* path)
     wchar_t bmpPath[kTextCapacity] = {};
     HMODULE bitmaps = nullptr;
     if (GetBmpDllPath(bmpPath, kTextCapacity, m_szDriverName, m_szModelID, m_szPrinterName) && bmpPath[0] != L'\0')
-        bitmaps = LoadLibraryExW(bmpPath, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+        bitmaps = LoadDriverLibrary(bmpPath);
     if (bitmaps != nullptr) {
         m_hBmpDll = bitmaps;
         m_fOwnBmpDll = 1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/param_file_layout.h"
+#include "app/run_value_scan.h"
 #include "app/temp_file.h"
 #include "app/tray_icon_app.h"
 #include "config/profile.h"
@@ -300,7 +301,7 @@ TEST_F(KitInstalled, StartupValueStartsTheProgramForThePrinterWithAParameterFile
         ASSERT_EQ(Kitctl({L"startup", kPrinter, program}).exitCode, 0u);
         const std::wstring data = ReadRunValue(kPrinter);
         wchar_t paramFile[kTextCapacity] = {};
-        ASSERT_TRUE(ExtractParamFilePath(data.c_str(), paramFile, kTextCapacity)) << Utf8(data);
+        ASSERT_TRUE(ParamFileOfRunValue(data.c_str(), paramFile, kTextCapacity)) << Utf8(data);
         EXPECT_EQ(data, StartupValueData(program, paramFile));
         TempFile reader;
         BYTE* bytes = nullptr;

@@ -5,21 +5,19 @@
 #include <string>
 #include <thread>
 
+#include "config/printer_library_export.h"
+#include "frame/ink_order_export.h"
 #include "kit_test_support.h"
+#include "utility/utility_export.h"
 
 namespace {
-
-using UtilityFn = void(WINAPI*)(LPWSTR, LPWSTR, LPWSTR, LPWSTR);
-using CloseFn = int(__cdecl*)(const wchar_t*);
-using DefaultsFn = int(__cdecl*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*, DWORD_PTR, DWORD_PTR,
-                                 DWORD_PTR);
 
 // A non-ASCII name shows that the calls file holds UTF-8.
 constexpr const wchar_t* kPrinter = L"Kit Printer \u00e9";
 constexpr const char* kPrinterUtf8 = "Kit Printer \xc3\xa9";
 
 // The utility's exports are called with writable 260-character buffers, as the program does.
-void CallUtility(UtilityFn function)
+void CallUtility(UtilityExport function)
 {
     wchar_t printer[260];
     wchar_t arg2[260] = {};
@@ -87,7 +85,7 @@ TEST(KitUtilityLibrary, AllThirteenExportsExistAndOnlyTheFourRunnableOnesRecord)
     ASSERT_TRUE(module);
     std::vector<std::string> expected;
     for (const auto& e : exports) {
-        const auto function = ProcAs<UtilityFn>(GetProcAddress(module.get(), e.name));
+        const auto function = ProcAs<UtilityExport>(GetProcAddress(module.get(), e.name));
         ASSERT_NE(function, nullptr) << e.name;
         CallUtility(function);
         if (e.runs) expected.push_back(std::string(e.name) + "\t" + kPrinterUtf8);
@@ -104,7 +102,7 @@ TEST(KitUtilityLibrary, HeldFunctionKeepsRunningUntilReleased)
     SetEnvironmentVariableW(L"QS_KIT_HOLD", eventName.c_str());
     const UniqueModule module = LoadKitLibrary(L"Q_SUTY.DLL");
     ASSERT_TRUE(module);
-    const auto clean = ProcAs<UtilityFn>(GetProcAddress(module.get(), "UtCleanHeadW"));
+    const auto clean = ProcAs<UtilityExport>(GetProcAddress(module.get(), "UtCleanHeadW"));
     ASSERT_NE(clean, nullptr);
 
     std::atomic<bool> returned = false;
@@ -130,7 +128,7 @@ TEST(KitInkOrderLibrary, RecordsTheClosedPrinter)
     const CallsFile calls;
     const UniqueModule module = LoadKitLibrary(L"Q_SINKORD.DLL");
     ASSERT_TRUE(module);
-    const auto close = ProcAs<CloseFn>(GetProcAddress(module.get(), "FY07VendraCloseExW"));
+    const auto close = ProcAs<InkOrderCloseExport>(GetProcAddress(module.get(), "FY07VendraCloseExW"));
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close(kPrinter), 0);
     EXPECT_EQ(calls.Lines(), std::vector<std::string>{std::string("FY07VendraCloseExW\t") + kPrinterUtf8});
@@ -154,7 +152,7 @@ TEST(KitPrinterLibrary, WritesTrayDefaultsIntoTheMatchingRecord)
     };
     const UniqueModule module = LoadKitLibrary(L"Q_SPRN.DLL");
     ASSERT_TRUE(module);
-    const auto setDefaults = ProcAs<DefaultsFn>(GetProcAddress(module.get(), "PrSetRegDefaultValue"));
+    const auto setDefaults = ProcAs<PrinterDefaultsExport>(GetProcAddress(module.get(), "PrSetRegDefaultValue"));
     ASSERT_NE(setDefaults, nullptr);
     for (const auto& c : cases) {
         const CallsFile calls;
@@ -170,7 +168,7 @@ TEST(KitPrinterLibrary, FailsWithoutARecord)
 {
     const UniqueModule module = LoadKitLibrary(L"Q_SPRN.DLL");
     ASSERT_TRUE(module);
-    const auto setDefaults = ProcAs<DefaultsFn>(GetProcAddress(module.get(), "PrSetRegDefaultValue"));
+    const auto setDefaults = ProcAs<PrinterDefaultsExport>(GetProcAddress(module.get(), "PrSetRegDefaultValue"));
     ASSERT_NE(setDefaults, nullptr);
     EXPECT_NE(setDefaults(L"Kit Printer Without Record", L"Kit Driver", L"KITPORT:", L"KIT-M1", 0, 0, 0), 0);
 }

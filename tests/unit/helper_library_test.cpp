@@ -44,6 +44,15 @@ TEST_F(HelperLibrary, BringUpNeedsAllTwentyOrdinals)
     EXPECT_EQ(LoadHelperLibrary(REDIRECT_BY_LIBRARY, L""), 0);
 }
 
+TEST_F(HelperLibrary, LibraryFindsTheNeighboursInItsOwnFolder)
+{
+    // Q_DAUDF1_NB.DLL imports from Q_SNBR.DLL next to it, in a folder no search order names.
+    ASSERT_EQ(LoadHelperLibrary(REDIRECT_BY_LIBRARY, KitPath(L"Q_DAUDF1_NB.DLL").c_str()), 1);
+    HKEY key = nullptr;
+    ASSERT_EQ(HelperRegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(HelperRegCloseKey(key), ERROR_SUCCESS);  // through the neighbour
+}
+
 TEST_F(HelperLibrary, WideTableStaysResolvedWhenOnlyTheAnsiTableFails)
 {
     ASSERT_EQ(LoadHelperLibrary(REDIRECT_BY_LIBRARY, KitPath(L"Q_DAUDF1_NO3.DLL").c_str()), 0);

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -111,6 +112,46 @@ TEST(LanguageRules, SplitEntries)
     std::wstring two = SectionText({L"A=1", L"B=2"});
     LanguageEntry one[1];
     EXPECT_EQ(SplitLanguageEntries(two.data(), two.size(), one, 1), 1u) << "never more than the room given";
+}
+
+TEST(LanguageRules, SectionBufferDoublesUntilTheSectionFits)
+{
+    // Answers as the profile call does for a section of `length` characters.
+    class Section final : public LanguageSectionSource {
+    public:
+        explicit Section(std::size_t length) : m_text(SectionText({std::wstring(length - 5, L'N') + L"=9,1"})) {}
+        std::size_t Read(wchar_t* buffer, std::size_t capacity) override
+        {
+            m_asked.push_back(capacity);
+            if (m_text.size() + 1 >= capacity) return capacity - 2;  // cut, double zero at the end
+            std::copy(m_text.begin(), m_text.end(), buffer);
+            return m_text.size();
+        }
+        std::wstring m_text;
+        std::vector<std::size_t> m_asked;
+    };
+    struct Case {
+        std::size_t length;
+        std::vector<std::size_t> asked;
+    };
+    const Case cases[] = {
+        {100, {130}},
+        {128, {130, 260}},  // one that just fits is read again
+        {300, {130, 260, 520}},
+        {2000, {130, 260, 520, 1040, 2080}},
+    };
+    for (const auto& c : cases) {
+        Section section(c.length);
+        LanguageSectionText text;
+        ASSERT_EQ(ReadLanguageSectionFrom(section, text), 0) << c.length;
+        EXPECT_EQ(section.m_asked, c.asked) << c.length;
+        EXPECT_EQ(std::wstring(text.m_pszText.get(), text.m_nLength), section.m_text) << c.length;
+    }
+    // A section of megabytes is no language list: unreadable, after buffers of at most half a million characters.
+    Section huge(2000000);
+    LanguageSectionText text;
+    EXPECT_EQ(ReadLanguageSectionFrom(huge, text), -3);
+    EXPECT_LE(huge.m_asked.back(), std::size_t{1} << 19);
 }
 
 TEST(LanguageRules, ChooseEntry)

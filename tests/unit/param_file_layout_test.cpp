@@ -61,3 +61,22 @@ TEST(ParamFileLayout, BytesAreLittleEndianUtf16WithOneZeroCharacter)
     EXPECT_EQ(ParamFileBytes(L""), (Bytes{0, 0}));
     EXPECT_EQ(ParamFileBytes(L"\u4e2dA\uFEFF"), (Bytes{0x2d, 0x4e, 'A', 0, 0xFF, 0xFE, 0, 0}));
 }
+
+TEST(ParamFileLayout, BytesReadBackAsTextUpToTheFirstZeroCharacter)
+{
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {"written by this program", ParamFileBytes(L"/P \"a\"\n/E"), L"/P \"a\"\n/E"},
+        {"empty file", {}, L""},
+        {"byte-order mark kept", {0xFF, 0xFE, 'A', 0}, L"\xFEFF" L"A"},
+        {"stops at the zero", {'A', 0, 0, 0, 'B', 0}, L"A"},
+        {"odd last byte", {'A', 0, 'B'}, L"AB"},
+        {"high units", {0x34, 0x12, 0x00, 0xD8}, L"\x1234\xD800"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParamFileText(c.bytes.data(), c.bytes.size()), c.text) << c.what;
+    EXPECT_EQ(ParamFileText(nullptr, 4), L"");
+}

@@ -110,3 +110,28 @@ TEST_F(Profile, PrinterQueries)
     EXPECT_EQ(FileExists((m_install + L"\\").c_str()), 0);
     EXPECT_EQ(FileExists(m_install.c_str()), 1);
 }
+
+TEST_F(Profile, FileExistsTakesThePathAsAName)
+{
+    struct Case {
+        std::wstring path;
+        int expected;
+    };
+    const Case cases[] = {
+        {m_datPath, 1},
+        {m_install + L"\\model.ini", 1},  // names match without regard to case
+        {m_install, 1},
+        {m_install + L"\\.", 1},
+        {m_install + L"/MODEL.INI", 1},
+        {m_install + L"\\*.INI", 0},
+        {m_install + L"\\M?DEL.INI", 0},
+        {m_install + L"\\*", 0},
+        {m_install + L"\\", 0},
+        {m_install + L"\\MODEL.INI\\", 0},
+        {m_install + L"\\NOT THERE.INI", 0},
+        {L"C:", 0},
+        {L"", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileExists(c.path.c_str()), c.expected) << Ascii(c.path);
+    EXPECT_EQ(FileExists(nullptr), 0);
+}

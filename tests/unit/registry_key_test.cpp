@@ -1,6 +1,9 @@
 // Registry keys against the prefix's real registry.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "config/registry_key.h"
 
 namespace {
@@ -50,5 +53,68 @@ TEST(RegistryKey, CreateOpenAndValues)
     EXPECT_FALSE(closed.DeleteValue(L"x"));
     existing.Close();
     again.Close();
+    RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
+}
+
+TEST(RegistryKey, EnumValueReadsNamesAndDataOfAnyLength)
+{
+    RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
+    const std::wstring longName(300, L'n');
+    const std::wstring longData(5000, L'd');
+    {
+        RegistryKey key;
+        key.Create(HKEY_CURRENT_USER, kKey, nullptr, KEY_ALL_ACCESS);
+        SetText(key.m_hKey, L"a", longData);  // sorted first here
+        SetText(key.m_hKey, longName.c_str(), L"named");
+        const BYTE odd[3] = {'o', 0, 'd'};  // odd length, no terminator
+        RegSetValueExW(key.m_hKey, L"z", 0, REG_BINARY, odd, sizeof odd);
+    }
+    RegistryKey key(HKEY_CURRENT_USER, kKey, 0, KEY_READ);
+    std::map<std::wstring, std::wstring> seen;
+    DWORD index = 0;
+    for (;; ++index) {
+        std::wstring name;
+        std::wstring data;
+        const LONG rc = key.EnumValue(index, name, data);
+        if (rc == ERROR_NO_MORE_ITEMS) break;
+        ASSERT_EQ(rc, ERROR_SUCCESS) << index;
+        seen[name] = data;
+    }
+    EXPECT_EQ(index, 3u);
+    EXPECT_EQ(seen[L"a"], longData);
+    EXPECT_EQ(seen[longName], L"named");
+    EXPECT_EQ(seen[L"z"], std::wstring(L"o") + static_cast<wchar_t>('d'));
+    std::wstring name = L"untouched";
+    EXPECT_EQ(key.EnumValue(0, name), longData);  // the text form reads the same
+    EXPECT_EQ(name, L"a");
+    key.Close();
+    RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
+}
+
+TEST(RegistryKey, OpeningAgainClosesTheKeyHeldBefore)
+{
+    RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
+    RegistryKey key;
+    key.Create(HKEY_CURRENT_USER, kKey, nullptr, KEY_ALL_ACCESS);
+    struct Step {
+        const char* what;
+        BOOL (*reopen)(RegistryKey&);
+    };
+    const Step steps[] = {
+        {"Open", [](RegistryKey& k) { return k.Open(HKEY_CURRENT_USER, L"Software", KEY_READ); }},
+        {"Create", [](RegistryKey& k) { return k.Create(HKEY_CURRENT_USER, L"Software", nullptr, KEY_READ); }},
+        {"failed Open", [](RegistryKey& k) { return k.Open(HKEY_CURRENT_USER, L"Software\\QsNoSuchKey", KEY_READ); }},
+    };
+    for (const Step& step : steps) {
+        ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, kKey, KEY_READ)) << step.what;
+        const HKEY first = key.m_hKey;
+        step.reopen(key);
+        key.Close();
+        // Both handles are closed now; had the first one leaked, it would still answer.
+        EXPECT_NE(RegQueryInfoKeyW(first, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr),
+                  ERROR_SUCCESS)
+            << step.what;
+    }
     RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
 }
