@@ -44,6 +44,9 @@ std::string MenuSetup()
     };
     std::string setup;
     for (const char* line : lines) setup += std::string(line) + "\r\n";
+    // Commands of 259 characters: a suite program that does not exist, and a utility path that does not.
+    setup += "REGENTER=2,\"926\",\"C:\\" + std::string(246, 'P') + ".EXE /MENU\"\r\n";
+    setup += "REGENTER=2,\"927\",\"C:\\" + std::string(241, 'U') + "\\Q_SUTY.DLL /U2\"\r\n";
     return setup;
 }
 
@@ -299,6 +302,17 @@ TEST_F(MenuCommands, ProgramPathCutAtItsBlankFailsToStartInsteadOfStartingAnothe
     EXPECT_TRUE(logged);
     EXPECT_EQ(ReadBytes(m_calls), "");
     EXPECT_TRUE(m_program.Running());
+}
+
+TEST_F(MenuCommands, CommandsOfTheFullLengthHaveADefinedOutcome)
+{
+    Choose(926);  // a suite program that is not there: its parameter file is written, nothing starts
+    ASSERT_TRUE(WaitFor("CMainFrame::OnUniAux : command line : /MENU"));
+    Choose(927);  // a maintenance item whose library is not there
+    ASSERT_TRUE(WaitFor("Error LoadLibrary"));
+    EXPECT_EQ(ReadBytes(m_calls), "");
+    EXPECT_TRUE(m_program.Running());
+    EXPECT_TRUE(UnitFree());
 }
 
 TEST_F(MenuCommands, EmptyOrUnknownCommandsDoNothing)

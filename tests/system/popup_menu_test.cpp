@@ -270,14 +270,19 @@ TEST_F(PopupMenu, ClickElsewhereClosesTheMenuAndTheNextClickOpensItAgain)
     RightClickIcon(frame, kClickAt);
     ASSERT_NE(WaitForMenuWindow(program.Id(), 5000), nullptr);
 
-    // A left click on the desktop, far from the menu.
-    SetCursorPos(600, 400);
-    INPUT click[2] = {};
-    click[0].type = click[1].type = INPUT_MOUSE;
-    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, click, sizeof(INPUT));
-    EXPECT_TRUE(WaitForNoMenuWindow(program.Id(), 5000));
+    // A left click on the desktop, far from the menu. Like a key, a click that comes while the menu's loop is
+    // still starting can go unanswered under Wine, so it is clicked again after a while.
+    bool closed = false;
+    for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+        SetCursorPos(600, 400);
+        INPUT click[2] = {};
+        click[0].type = click[1].type = INPUT_MOUSE;
+        click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(2, click, sizeof(INPUT));
+        closed = WaitForNoMenuWindow(program.Id(), 2000);
+    }
+    EXPECT_TRUE(closed);
 
     RightClickIcon(frame, kClickAt);
     HWND menu = WaitForMenuWindow(program.Id(), 5000);
