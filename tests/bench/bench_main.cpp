@@ -170,7 +170,7 @@ Idle MeasureIdle(const Subject& subject, int seconds)
     Idle idle;
     Process process;
     if (!process.Start(subject.program, subject.arguments) || !WaitForIcon(true, 20000)) return idle;
-    Sleep(2000);  // the start's own work is over
+    Sleep(5000);  // the start's work after the icon (the popup's items) is over
     const std::wstring host = HostProcessFolder(subject.program);
     const double before = HostCpuMs(host);
     Sleep(static_cast<DWORD>(seconds) * 1000);
