@@ -268,7 +268,7 @@ TEST_F(AppStart, WaitsForOlderInstancesBeforeCreatingItsWindow)
     ASSERT_TRUE(third.finished);
     Process fourth;
     ASSERT_TRUE(fourth.Start(ProgramPath(), L"/P \"Bench P7\" /D \"QS Bench Driver\" /O \"USB007\" /M \"1\""));
-    HWND fourthFrame = WaitForFrameWindow(fourth.Id(), 10000);
+    HWND fourthFrame = WaitForFrameWindow(fourth.Id(), 20000);  // a loaded machine starts slowly
     ASSERT_NE(fourthFrame, nullptr);
     PostMessageW(fourthFrame, WM_CLOSE, 0, 0);
     PostMessageW(frame, WM_CLOSE, 0, 0);

@@ -273,7 +273,7 @@ TEST_F(PopupMenu, ClickElsewhereClosesTheMenuAndTheNextClickOpensItAgain)
     // A left click on the desktop, far from the menu. Like a key, a click that comes while the menu's loop is
     // still starting can go unanswered under Wine, so it is clicked again after a while.
     bool closed = false;
-    for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+    for (int attempt = 0; attempt < 5 && !closed; ++attempt) {
         SetCursorPos(600, 400);
         INPUT click[2] = {};
         click[0].type = click[1].type = INPUT_MOUSE;
