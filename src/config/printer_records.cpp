@@ -176,19 +176,10 @@ int FillNewRecord(HKEY record, const wchar_t* name, const wchar_t* recordPath, w
 }
 
 // Drive-letter or UNC paths only: the program keeps the current folder out of the library search.
-bool IsFullPath(const wchar_t* path)
-{
-    if (IsEmpty(path)) return false;
-    const wchar_t c = path[0];
-    const bool drive = ((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z')) && path[1] == L':' &&
-                       (path[2] == L'\\' || path[2] == L'/');
-    return drive || (path[0] == L'\\' && path[1] == L'\\');
-}
-
 int CallPrSetRegDefaultValue(const wchar_t* library, const wchar_t* printer, const wchar_t* driver,
                              const wchar_t* port, const wchar_t* model)
 {
-    if (!IsFullPath(library)) return 4;
+    if (!IsFullyQualifiedPath(library)) return 4;
     UniqueModule module(LoadDriverLibrary(library));
     if (!module) return 4;
     const FARPROC entry = GetProcAddress(module.get(), "PrSetRegDefaultValue");

@@ -88,7 +88,11 @@ Location LocateOnce(bool byPrinter, const wchar_t* name)
     }
     Location location = Locate(byPrinter, name);
     CacheLock lock;
-    if (g_locations != nullptr) (*g_locations)[std::move(key)] = location;
+    // Kept only within an operation; made at its first question, so a message that asks none costs nothing.
+    if (g_operationDepth > 0) {
+        if (g_locations == nullptr) g_locations = new std::map<WideString, Location>;
+        (*g_locations)[std::move(key)] = location;
+    }
     return location;
 }
 
@@ -169,7 +173,7 @@ WideString Answer(bool byPrinter, const wchar_t* name, const wchar_t* keyPath, c
 SetupDataOperation::SetupDataOperation() noexcept
 {
     CacheLock lock;
-    if (g_operationDepth++ == 0 && g_locations == nullptr) g_locations = new (std::nothrow) std::map<WideString, Location>;
+    ++g_operationDepth;
 }
 
 SetupDataOperation::~SetupDataOperation()

@@ -129,14 +129,13 @@ void CUtyCall::UtyCallMain() noexcept
 BOOL CUtyCall::CheckUtyCall(int wait)
 {
     WriteLog(L"CUtyCall::CheckUtyCall");
+    if (!m_hSemaphore) return TRUE;  // no function was ever started here
     if (wait == 1) {
-        if (!m_hSemaphore) return TRUE;
         WaitForSingleObject(m_hSemaphore.get(), INFINITE);
         // The worker gives the unit back just before it ends; its last line belongs before the clean-up.
         if (m_hThread) WaitForSingleObject(m_hThread.get(), INFINITE);
         return TRUE;
     }
-    if (!m_hSemaphore) return TRUE;
     if (!TryTake(m_hSemaphore.get())) {
         WriteLog(L"Utility executing");
         return FALSE;
