@@ -93,8 +93,14 @@ RunResult Process::Wait(DWORD timeoutMs)
 RunResult RunProgram(const std::wstring& arguments, DWORD timeoutMs)
 {
     Process process;
-    if (!process.Start(ProgramPath(), arguments)) return {};
-    return process.Wait(timeoutMs);
+    // A start refused by a busy Wine is reported and tried once more: the tests are about the program, not
+    // about CreateProcessW.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (process.Start(ProgramPath(), arguments)) return process.Wait(timeoutMs);
+        std::fprintf(stderr, "CreateProcessW failed with %lu: %s\n", GetLastError(), Narrow(arguments).c_str());
+        Sleep(200);
+    }
+    return {};
 }
 
 namespace {

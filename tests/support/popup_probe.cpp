@@ -122,6 +122,13 @@ bool WaitForNoMenuWindow(DWORD processId, DWORD timeoutMs)
     return PollUntil(timeoutMs, [processId] { return FindMenuWindow(processId) == nullptr; });
 }
 
+bool ForegroundIsOf(DWORD processId)
+{
+    DWORD owner = 0;
+    HWND foreground = GetForegroundWindow();
+    return foreground != nullptr && GetWindowThreadProcessId(foreground, &owner) != 0 && owner == processId;
+}
+
 void RightClickIcon(HWND frame, POINT at)
 {
     SetCursorPos(at.x, at.y);

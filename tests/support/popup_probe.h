@@ -41,6 +41,8 @@ bool ProcessRunning(const wchar_t* exeName);
 HWND FindMenuWindow(DWORD processId);
 HWND WaitForMenuWindow(DWORD processId, DWORD timeoutMs);
 bool WaitForNoMenuWindow(DWORD processId, DWORD timeoutMs);
+// True when the foreground window belongs to the process.
+bool ForegroundIsOf(DWORD processId);
 
 // Puts the cursor at `at` and sends the icon's right-button message to the frame, as a click would.
 void RightClickIcon(HWND frame, POINT at);

@@ -271,9 +271,18 @@ TEST_F(PopupMenu, ClickElsewhereClosesTheMenuAndTheNextClickOpensItAgain)
     ASSERT_NE(WaitForMenuWindow(program.Id(), 5000), nullptr);
 
     // A left click on the desktop, far from the menu. Like a key, a click that comes while the menu's loop is
-    // still starting can go unanswered under Wine, so it is clicked again after a while.
+    // still starting can go unanswered under Wine, so it is clicked again after a while. Wine's display driver
+    // may also hand the foreground back to the desktop just after the program took it, when a window of the
+    // previous test's processes went away late; a click then reaches the desktop, not the menu, as it would
+    // on Windows for a menu whose owner is not in front, so the test opens the menu again as a user would.
     bool closed = false;
     for (int attempt = 0; attempt < 5 && !closed; ++attempt) {
+        if (!ForegroundIsOf(program.Id())) {
+            if (HWND stale = FindMenuWindow(program.Id())) PostMenuKey(stale, VK_ESCAPE);
+            ASSERT_TRUE(WaitForNoMenuWindow(program.Id(), 3000));
+            RightClickIcon(frame, kClickAt);
+            ASSERT_NE(WaitForMenuWindow(program.Id(), 5000), nullptr);
+        }
         SetCursorPos(600, 400);
         INPUT click[2] = {};
         click[0].type = click[1].type = INPUT_MOUSE;
