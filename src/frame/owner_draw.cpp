@@ -4,16 +4,10 @@
 
 #include "app/diagnostic_log.h"
 #include "base/unique_handle.h"
+#include "frame/item_layout.h"
 #include "frame/main_frame.h"
 
 namespace {
-
-// Layout of an item, in device pixels.
-constexpr int kBitmapInset = 4;         // item's leading edge to the picture
-constexpr int kCaptionOffsetNoBitmap = 20;  // stands for picture width plus inset when there is no picture
-constexpr int kCaptionGap = 10;         // that offset to the caption
-constexpr int kShieldInset = 5;         // shield relative to the picture's top-left corner
-constexpr int kShieldShrink = 4;        // the shield is this much narrower and lower than the picture
 
 using StockIconQuery = HRESULT(WINAPI*)(SHSTOCKICONID, UINT, SHSTOCKICONINFO*);
 
@@ -25,6 +19,13 @@ int TextLength(const wchar_t* text)
 int HandleNumber(const void* handle)
 {
     return static_cast<int>(reinterpret_cast<INT_PTR>(handle));
+}
+
+// The DPI of the screen the context draws on; the layout scales with it.
+int DpiOf(HDC dc)
+{
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    return dpi > 0 ? dpi : kDefaultDpi;
 }
 
 }  // namespace
@@ -50,8 +51,9 @@ HRESULT Qv_SHGetStockSmallIconInfo(HDC dc, int left, int top, int width, int hei
         WriteLogNum(L"Error hRes", static_cast<int>(result));
     const UniqueIcon shield(info.hIcon);
     WriteLogNum(L"hiconShield", HandleNumber(shield.get()));
-    const BOOL drawn = DrawIconEx(dc, left + kShieldInset, top + kShieldInset, shield.get(), width - kShieldShrink,
-                                  height - kShieldShrink, 0, nullptr, DI_NORMAL);
+    const ItemBox place = ShieldOver({left, top, left + width, top + height}, DpiOf(dc));
+    const BOOL drawn =
+        DrawIconEx(dc, place.left, place.top, shield.get(), place.Width(), place.Height(), 0, nullptr, DI_NORMAL);
     WriteLogNum(L"LastError", static_cast<int>(GetLastError()));
     WriteLogNum(L"bDraw", drawn);
     return result;
@@ -89,22 +91,29 @@ void CMainFrame::OnDrawItem(WPARAM, DRAWITEMSTRUCT* draw)
     if (const UniqueGdiObject brush{CreateSolidBrush(background)})
         FillRect(dc, &rect, static_cast<HBRUSH>(brush.get()));
 
-    int offset = kCaptionOffsetNoBitmap;
     BITMAP bitmap = {};
-    if (item->m_hBitmap != nullptr && GetObjectW(item->m_hBitmap, sizeof bitmap, &bitmap) != 0) {
-        const int w = bitmap.bmWidth;
-        const int h = bitmap.bmHeight;
-        const int x = m_fRtlMenu == 1 ? rect.right - w - kBitmapInset : rect.left + kBitmapInset;
-        const int y = rect.top + (rect.bottom - rect.top - h) / 2;
+    const bool hasBitmap = item->m_hBitmap != nullptr && GetObjectW(item->m_hBitmap, sizeof bitmap, &bitmap) != 0;
+    const ItemBox box = {rect.left, rect.top, rect.right, rect.bottom};
+    const ItemLayout layout = LayOutItem(box, hasBitmap ? bitmap.bmWidth : 0, hasBitmap ? bitmap.bmHeight : 0,
+                                         DpiOf(dc), m_fRtlMenu == 1);
+    if (layout.hasPicture) {
+        const ItemBox& at = layout.picture;
         if (const UniqueDc memory{CreateCompatibleDC(dc)}) {
             const HGDIOBJ previous = SelectObject(memory.get(), item->m_hBitmap);
-            BitBlt(dc, x, y, w, h, memory.get(), 0, 0, SRCCOPY);
+            if (at.Width() == bitmap.bmWidth && at.Height() == bitmap.bmHeight) {
+                BitBlt(dc, at.left, at.top, at.Width(), at.Height(), memory.get(), 0, 0, SRCCOPY);
+            } else {
+                // On a high-DPI screen the picture grows with the rest of the item.
+                const int previousMode = SetStretchBltMode(dc, COLORONCOLOR);
+                StretchBlt(dc, at.left, at.top, at.Width(), at.Height(), memory.get(), 0, 0, bitmap.bmWidth,
+                           bitmap.bmHeight, SRCCOPY);
+                SetStretchBltMode(dc, previousMode);
+            }
             SelectObject(memory.get(), previous);
         }
-        offset = w + kBitmapInset;
         if (IsDriverUpdateItem(draw->itemID)) {
             WriteLog(L"DriverUpdateMenuDrawn");
-            Qv_SHGetStockSmallIconInfo(dc, x, y, w, h);
+            Qv_SHGetStockSmallIconInfo(dc, at.left, at.top, at.Width(), at.Height());
         }
     }
 
@@ -113,14 +122,14 @@ void CMainFrame::OnDrawItem(WPARAM, DRAWITEMSTRUCT* draw)
     const int length = TextLength(item->m_szText);
     SIZE extent = {};
     GetTextExtentPoint32W(dc, item->m_szText, length, &extent);
-    const int y = rect.top + (rect.bottom - rect.top - extent.cy) / 2;
+    const int y = CaptionTop(box, extent.cy);
     if (m_fRtlMenu == 1) {
         const UINT previousAlign = GetTextAlign(dc);
         if (SetTextAlign(dc, TA_RTLREADING | TA_RIGHT) == GDI_ERROR) WriteLog(L"GDI Error");
-        TextOutW(dc, rect.right - offset - kCaptionGap, y, item->m_szText, length);
+        TextOutW(dc, layout.captionX, y, item->m_szText, length);
         SetTextAlign(dc, previousAlign);
     } else {
-        TextOutW(dc, rect.left + offset + kCaptionGap, y, item->m_szText, length);
+        TextOutW(dc, layout.captionX, y, item->m_szText, length);
     }
     SetBkColor(dc, previousBackground);
     SetTextColor(dc, previousText);

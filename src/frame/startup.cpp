@@ -206,9 +206,14 @@ int CMainFrame::SetTrayIcon(UINT index, int add)
     m_nid.uID = 0;
     m_nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     m_nid.uCallbackMessage = WM_TRAY_NOTIFY;
+    // The notification area shows small icons: 16 x 16 at 96 DPI, larger on a high-DPI screen. Loading the
+    // image at that size picks the library's best match instead of scaling a 16-pixel picture up.
+    const int iconWidth = GetSystemMetrics(SM_CXSMICON);
+    const int iconHeight = GetSystemMetrics(SM_CYSMICON);
     for (int i = 0; i < 3; ++i)
-        m_hIcons[i] = static_cast<HICON>(
-            LoadImageW(m_hBmpDll, MAKEINTRESOURCEW(kIconIds[i]), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+        m_hIcons[i] = static_cast<HICON>(LoadImageW(m_hBmpDll, MAKEINTRESOURCEW(kIconIds[i]), IMAGE_ICON,
+                                                    iconWidth > 0 ? iconWidth : 16, iconHeight > 0 ? iconHeight : 16,
+                                                    LR_DEFAULTCOLOR));
     m_nid.hIcon = m_hIcons[index];
     if (Shell_NotifyIconW(NIM_ADD, &m_nid)) return 1;
     m_nid.hWnd = nullptr;  // not registered: the clean-up has nothing to remove
