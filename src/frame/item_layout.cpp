@@ -43,6 +43,15 @@ ItemLayout LayOutItem(const ItemBox& item, int pictureWidth, int pictureHeight, 
     return layout;
 }
 
+int ItemWidth(int checkWidth, int defaultFontCaption, int menuFontCaption, int pictureWidth, int pictureHeight,
+              int dpi) noexcept
+{
+    const int measured = checkWidth + defaultFontCaption;
+    const ItemLayout layout = LayOutItem(ItemBox{}, pictureWidth, pictureHeight, dpi, false);
+    const int drawn = layout.captionX + menuFontCaption + ScaleToDpi(kCaptionGap, dpi);
+    return measured > drawn ? measured : drawn;
+}
+
 ItemBox ShieldOver(const ItemBox& picture, int dpi) noexcept
 {
     const int inset = ScaleToDpi(kShieldInset, dpi);

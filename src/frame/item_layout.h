@@ -27,6 +27,12 @@ int ScaleToDpi(int pixels, int dpi) noexcept;
 // picture) on a screen of the given DPI, left to right or right to left.
 ItemLayout LayOutItem(const ItemBox& item, int pictureWidth, int pictureHeight, int dpi, bool rightToLeft) noexcept;
 
+// The width an item asks for: the check-mark width plus the caption measured in the display's default font,
+// and never less than the drawn layout needs (caption offset, gap and the caption in the menu's own font, then
+// the gap again after it), so a caption is never cut, also where the default font does not grow with the DPI.
+int ItemWidth(int checkWidth, int defaultFontCaption, int menuFontCaption, int pictureWidth, int pictureHeight,
+              int dpi) noexcept;
+
 // The driver-update item's shield over a picture drawn at that place.
 ItemBox ShieldOver(const ItemBox& picture, int dpi) noexcept;
 

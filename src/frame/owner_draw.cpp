@@ -21,6 +21,14 @@ int HandleNumber(const void* handle)
     return static_cast<int>(reinterpret_cast<INT_PTR>(handle));
 }
 
+// The picture's size; 0 x 0 without one.
+SIZE PictureSize(HBITMAP bitmap)
+{
+    BITMAP info = {};
+    if (bitmap == nullptr || GetObjectW(bitmap, sizeof info, &info) == 0) return SIZE{};
+    return SIZE{info.bmWidth, info.bmHeight};
+}
+
 // The DPI of the screen the context draws on; the layout scales with it.
 int DpiOf(HDC dc)
 {
@@ -70,10 +78,26 @@ void CMainFrame::OnMeasureItem(WPARAM, MEASUREITEMSTRUCT* measure)
     if (measure == nullptr) return;
     const ExMenuItem* item = ExMenuItemById(measure->itemID);
     if (item == nullptr) return;
+    const int length = TextLength(item->m_szText);
     SIZE extent = {};
-    if (const UniqueDc info{CreateICW(L"DISPLAY", nullptr, nullptr, nullptr)})
-        GetTextExtentPoint32W(info.get(), item->m_szText, TextLength(item->m_szText), &extent);
-    measure->itemWidth = static_cast<UINT>(GetSystemMetrics(SM_CXMENUCHECK) + extent.cx);
+    SIZE inMenuFont = {};
+    int dpi = kDefaultDpi;
+    if (const UniqueDc info{CreateICW(L"DISPLAY", nullptr, nullptr, nullptr)}) {
+        GetTextExtentPoint32W(info.get(), item->m_szText, length, &extent);
+        dpi = DpiOf(info.get());
+        NONCLIENTMETRICSW metrics = {};
+        metrics.cbSize = sizeof metrics;
+        if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+            if (const UniqueGdiObject font{CreateFontIndirectW(&metrics.lfMenuFont)}) {
+                const HGDIOBJ previous = SelectObject(info.get(), font.get());
+                GetTextExtentPoint32W(info.get(), item->m_szText, length, &inMenuFont);
+                SelectObject(info.get(), previous);
+            }
+        }
+    }
+    const SIZE picture = PictureSize(item->m_hBitmap);
+    const int width = ItemWidth(GetSystemMetrics(SM_CXMENUCHECK), extent.cx, inMenuFont.cx, picture.cx, picture.cy, dpi);
+    measure->itemWidth = static_cast<UINT>(width);
     measure->itemHeight = static_cast<UINT>(GetSystemMetrics(SM_CYMENU));
 }
 
@@ -91,22 +115,20 @@ void CMainFrame::OnDrawItem(WPARAM, DRAWITEMSTRUCT* draw)
     if (const UniqueGdiObject brush{CreateSolidBrush(background)})
         FillRect(dc, &rect, static_cast<HBRUSH>(brush.get()));
 
-    BITMAP bitmap = {};
-    const bool hasBitmap = item->m_hBitmap != nullptr && GetObjectW(item->m_hBitmap, sizeof bitmap, &bitmap) != 0;
+    const SIZE picture = PictureSize(item->m_hBitmap);
     const ItemBox box = {rect.left, rect.top, rect.right, rect.bottom};
-    const ItemLayout layout = LayOutItem(box, hasBitmap ? bitmap.bmWidth : 0, hasBitmap ? bitmap.bmHeight : 0,
-                                         DpiOf(dc), m_fRtlMenu == 1);
+    const ItemLayout layout = LayOutItem(box, picture.cx, picture.cy, DpiOf(dc), m_fRtlMenu == 1);
     if (layout.hasPicture) {
         const ItemBox& at = layout.picture;
         if (const UniqueDc memory{CreateCompatibleDC(dc)}) {
             const HGDIOBJ previous = SelectObject(memory.get(), item->m_hBitmap);
-            if (at.Width() == bitmap.bmWidth && at.Height() == bitmap.bmHeight) {
+            if (at.Width() == picture.cx && at.Height() == picture.cy) {
                 BitBlt(dc, at.left, at.top, at.Width(), at.Height(), memory.get(), 0, 0, SRCCOPY);
             } else {
                 // On a high-DPI screen the picture grows with the rest of the item.
                 const int previousMode = SetStretchBltMode(dc, COLORONCOLOR);
-                StretchBlt(dc, at.left, at.top, at.Width(), at.Height(), memory.get(), 0, 0, bitmap.bmWidth,
-                           bitmap.bmHeight, SRCCOPY);
+                StretchBlt(dc, at.left, at.top, at.Width(), at.Height(), memory.get(), 0, 0, picture.cx, picture.cy,
+                           SRCCOPY);
                 SetStretchBltMode(dc, previousMode);
             }
             SelectObject(memory.get(), previous);

@@ -239,6 +239,11 @@ std::wstring ToolPath(const std::wstring& file)
     return ToWindowsPath(QS_BUILD_DIR "/bin/") + file;
 }
 
+std::wstring BuildPath(const std::wstring& file)
+{
+    return ToWindowsPath(QS_BUILD_DIR "/") + file;
+}
+
 std::wstring DriverDirectory()
 {
     wchar_t dir[MAX_PATH] = {};

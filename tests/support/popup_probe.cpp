@@ -194,6 +194,65 @@ ScreenImage::ScreenImage(const RECT& area) : m_area(area)
     for (DWORD p : pixels) m_pixels.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
 }
 
+bool ScreenImage::Save(const std::wstring& path) const
+{
+    const int width = m_area.right - m_area.left;
+    const int height = m_area.bottom - m_area.top;
+    if (width <= 0 || height <= 0) return false;
+    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+    BITMAPFILEHEADER file = {};
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;  // bottom-up, as every viewer reads it
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    std::string data(stride * static_cast<std::size_t>(height), '\0');
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const COLORREF c = m_pixels[static_cast<std::size_t>(y) * width + x];
+            char* pixel = &data[static_cast<std::size_t>(height - 1 - y) * stride + static_cast<std::size_t>(x) * 3];
+            pixel[0] = static_cast<char>(GetBValue(c));
+            pixel[1] = static_cast<char>(GetGValue(c));
+            pixel[2] = static_cast<char>(GetRValue(c));
+        }
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = static_cast<DWORD>(file.bfOffBits + data.size());
+    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+    bytes.append(reinterpret_cast<const char*>(&header), sizeof header);
+    bytes += data;
+    return WriteBytes(path, bytes);
+}
+
+namespace {
+constexpr const wchar_t* kDesktopKey = L"Control Panel\\Desktop";
+}  // namespace
+
+ScreenDpi::ScreenDpi(DWORD dpi)
+{
+    UniqueRegKey key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kDesktopKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, key.put(),
+                        nullptr) != ERROR_SUCCESS)
+        return;
+    DWORD size = sizeof m_previous;
+    m_hadValue = RegQueryValueExW(key.get(), L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&m_previous),
+                                  &size) == ERROR_SUCCESS;
+    RegSetValueExW(key.get(), L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
+}
+
+ScreenDpi::~ScreenDpi()
+{
+    UniqueRegKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kDesktopKey, 0, KEY_WRITE, key.put()) != ERROR_SUCCESS) return;
+    if (m_hadValue)
+        RegSetValueExW(key.get(), L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&m_previous),
+                       sizeof m_previous);
+    else
+        RegDeleteValueW(key.get(), L"LogPixels");
+}
+
 COLORREF ScreenImage::At(int x, int y) const
 {
     if (x < m_area.left || x >= m_area.right || y < m_area.top || y >= m_area.bottom) return CLR_INVALID;

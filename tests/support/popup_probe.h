@@ -86,10 +86,26 @@ public:
     RECT BoundsOf(const RECT& within, COLORREF colour) const;
     // The same for every pixel that is neither of the two colours.
     RECT BoundsOfOthers(const RECT& within, COLORREF first, COLORREF second) const;
+    // Writes the image as a 24-bit bitmap file; false when it could not be written.
+    bool Save(const std::wstring& path) const;
 
 private:
     RECT m_area;
     std::vector<COLORREF> m_pixels;
+};
+
+// The DPI that programs started from now on see (Wine reads the current user's "LogPixels" at each
+// process start); the previous setting comes back on destruction.
+class ScreenDpi {
+public:
+    explicit ScreenDpi(DWORD dpi);
+    ~ScreenDpi();
+    ScreenDpi(const ScreenDpi&) = delete;
+    ScreenDpi& operator=(const ScreenDpi&) = delete;
+
+private:
+    DWORD m_previous = 0;
+    bool m_hadValue = false;
 };
 
 // The header of a top-down 32-bit bitmap, as screen captures and test canvases use.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "config/printer_records.h"
 #include "support/bench.h"
@@ -13,22 +14,30 @@ namespace {
 
 constexpr const wchar_t* kPrinter = L"Bench Popup Drawing";
 constexpr const wchar_t* kDriver = L"QS Popup Draw";
-constexpr POINT kClickAt = {120, 100};
+constexpr POINT kClickAt = {400, 100};  // room on both sides: a right-to-left menu opens to the left
 
-// The extra items from the bottom of the menu up: the picture's colour and width (0: none) and the
-// caption's offset from the item's leading edge.
+// The extra items from the bottom of the menu up: the picture's colour and size (0: none) and the caption's
+// offset from the item's leading edge, at 96 DPI and at 144 DPI, where the whole layout is 1.5 times as large.
 struct DrawnItem {
     COLORREF picture;
-    int pictureWidth;
-    int captionOffset;
+    int pictureWidth[2];
+    int pictureHeight[2];
+    int captionOffset[2];
 };
 constexpr DrawnItem kItems[] = {
-    {kSquarePictureColour, 16, 30},  // 931: 16 x 16
-    {kWidePictureColour, 24, 38},    // 930: 24 x 16, the driver-update item
-    {CLR_INVALID, 0, 30},            // 920: no picture
+    {kSquarePictureColour, {16, 24}, {16, 24}, {30, 45}},  // 931: 16 x 16
+    {kWidePictureColour, {24, 36}, {16, 24}, {38, 57}},    // 930: 24 x 16, the driver-update item
+    {CLR_INVALID, {0, 0}, {0, 0}, {30, 45}},               // 920: no picture
+};
+constexpr int kInset[2] = {4, 6};  // the item's leading edge to the picture
+
+struct Drawing {
+    bool rtl;
+    DWORD dpi;
+    int Scale() const { return dpi == 96 ? 0 : 1; }
 };
 
-class PopupDrawing : public ::testing::TestWithParam<bool> {
+class PopupDrawing : public ::testing::TestWithParam<Drawing> {
 protected:
     void SetUp() override
     {
@@ -55,7 +64,9 @@ RECT CaptionBounds(const ScreenImage& image, const RECT& item, const RECT& pictu
 
 TEST_P(PopupDrawing, PicturesAndCaptionsSitAtTheirOffsetsInTheSelectionColours)
 {
-    const bool rtl = GetParam();
+    const bool rtl = GetParam().rtl;
+    const int scale = GetParam().Scale();
+    const ScreenDpi screen(GetParam().dpi);
     // 930 spells the driver-update program in mixed case: still drawn as the driver-update item. 920's
     // command names it too, but an item without a picture never carries the shield.
     ASSERT_TRUE(InstallPopupDriver({kDriver, L"QSPOPDRW", rtl ? kPopupLibraryRtl : kPopupLibrary,
@@ -79,10 +90,22 @@ TEST_P(PopupDrawing, PicturesAndCaptionsSitAtTheirOffsetsInTheSelectionColours)
     const COLORREF highlightText = GetSysColor(COLOR_HIGHLIGHTTEXT);
     const COLORREF menuBackground = GetSysColor(COLOR_MENU);
     RECT previous = {};
+    // Menu items are as high as the system's menu line, which grows with the DPI.
+    const int lineAt96 = GetSystemMetrics(SM_CYMENU);  // this test program started at 96 DPI
+    bool saved = false;
     for (const DrawnItem& item : kItems) {
-        SCOPED_TRACE(item.pictureWidth);
+        const int pictureWidth = item.pictureWidth[scale];
+        const int pictureHeight = item.pictureHeight[scale];
+        SCOPED_TRACE(pictureWidth);
         ASSERT_TRUE(MoveSelection(menu, VK_UP, &selected));
         const ScreenImage image(WindowArea(menu));
+        if (!saved) {
+            // For the eye: the menu as drawn, under the build folder.
+            const std::wstring name = std::wstring(L"popup-") + std::to_wstring(GetParam().dpi) + L"dpi-" +
+                                      (rtl ? L"rtl" : L"ltr") + L".bmp";
+            saved = image.Save(BuildPath(name));
+            EXPECT_TRUE(saved);
+        }
 
         // The whole item is filled with the highlight; the caption is written in the highlight's text colour.
         const LONG width = selected.right - selected.left;
@@ -91,24 +114,27 @@ TEST_P(PopupDrawing, PicturesAndCaptionsSitAtTheirOffsetsInTheSelectionColours)
         EXPECT_EQ(image.Count({selected.left, selected.bottom - 1, selected.right, selected.bottom}, highlight), width);
         EXPECT_EQ(image.Count({selected.left, selected.top, selected.left + 1, selected.bottom}, highlight), height);
         EXPECT_EQ(image.Count({selected.right - 1, selected.top, selected.right, selected.bottom}, highlight), height);
-        const RECT picture =
-            item.pictureWidth != 0 ? image.BoundsOf(selected, item.picture) : RECT{};
-        if (item.pictureWidth != 0) {
-            EXPECT_EQ(picture.right - picture.left, item.pictureWidth);
-            EXPECT_EQ(picture.bottom - picture.top, 16);
-            EXPECT_EQ(picture.top - selected.top, (height - 16) / 2);
+        if (scale == 0)
+            EXPECT_EQ(height, lineAt96);
+        else
+            EXPECT_NEAR(height, lineAt96 * 3 / 2.0, 1.0);
+        const RECT picture = pictureWidth != 0 ? image.BoundsOf(selected, item.picture) : RECT{};
+        if (pictureWidth != 0) {
+            EXPECT_EQ(picture.right - picture.left, pictureWidth);
+            EXPECT_EQ(picture.bottom - picture.top, pictureHeight);
+            EXPECT_EQ(picture.top - selected.top, (height - pictureHeight) / 2);
             if (rtl)
-                EXPECT_EQ(selected.right - picture.right, 4);
+                EXPECT_EQ(selected.right - picture.right, kInset[scale]);
             else
-                EXPECT_EQ(picture.left - selected.left, 4);
+                EXPECT_EQ(picture.left - selected.left, kInset[scale]);
         }
         const RECT caption = CaptionBounds(image, selected, picture, rtl, highlight);
         ASSERT_FALSE(IsEmptyArea(caption));
         EXPECT_GT(image.Count(caption, highlightText), 0);
         // The reference point is exact; the glyphs' own side bearing adds a pixel or two.
         const int offset = rtl ? selected.right - caption.right : caption.left - selected.left;
-        EXPECT_GE(offset, item.captionOffset);
-        EXPECT_LE(offset, item.captionOffset + 2);
+        EXPECT_GE(offset, item.captionOffset[scale]);
+        EXPECT_LE(offset, item.captionOffset[scale] + 2);
 
         // The item selected before is drawn again in the menu's colours.
         if (!IsEmptyArea(previous)) {
@@ -138,7 +164,9 @@ TEST_P(PopupDrawing, PicturesAndCaptionsSitAtTheirOffsetsInTheSelectionColours)
     EXPECT_TRUE(has("CMainFrame::IsDriverUpdateMenu : csValue : C:\\x\\two.exe"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Direction, PopupDrawing, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& param) {
-                             return param.param ? "RightToLeft" : "LeftToRight";
+INSTANTIATE_TEST_SUITE_P(Screens, PopupDrawing,
+                         ::testing::Values(Drawing{false, 96}, Drawing{true, 96}, Drawing{false, 144}, Drawing{true, 144}),
+                         [](const ::testing::TestParamInfo<Drawing>& param) {
+                             return std::string(param.param.rtl ? "RightToLeft" : "LeftToRight") + "At" +
+                                    std::to_string(param.param.dpi) + "Dpi";
                          });

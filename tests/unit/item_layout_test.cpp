@@ -51,6 +51,24 @@ TEST(ItemLayout, PictureShieldAndCaptionScaleWithTheScreen)
     }
 }
 
+TEST(ItemLayout, ItemsAreWideEnoughForTheirCaption)
+{
+    struct Width {
+        int check, defaultFont, menuFont, pictureWidth, dpi, expected;
+    };
+    const Width cases[] = {
+        {13, 80, 45, 16, 96, 93},   // the default font's caption is wider: check mark plus that caption
+        {13, 30, 45, 16, 96, 85},   // otherwise 30 + caption + 10 after it
+        {13, 30, 45, 24, 96, 93},   // a wider picture pushes the caption on
+        {13, 30, 45, 0, 96, 85},
+        {19, 62, 68, 16, 144, 128}, // 144 DPI: 45 + 68 + 15, where the default font stayed small
+    };
+    for (const Width& w : cases)
+        EXPECT_EQ(ItemWidth(w.check, w.defaultFont, w.menuFont, w.pictureWidth, w.pictureWidth ? 16 : 0, w.dpi),
+                  w.expected)
+            << w.pictureWidth << " " << w.dpi;
+}
+
 TEST(ItemLayout, CentringAndRounding)
 {
     EXPECT_EQ(CaptionTop({0, 10, 100, 29}, 16), 11);  // 3 spare pixels: 1 above
