@@ -6,7 +6,9 @@ usage: make_images.py OUTDIR
 Writes two sets with the same file names: OUTDIR/res for the language resource libraries and OUTDIR/bmp
 for the bitmap library. The sets differ in the printer's body colour, so a test or a screenshot can tell
 which library an image came from.
-  icon700.ico, icon701.ico, icon702.ico  16 x 16, 32 bits: printer with a green, yellow, red status mark
+  icon700.ico, icon701.ico, icon702.ico  16 x 16 and 24 x 24, 32 bits: printer with a green, yellow, red
+                                         status mark; the 24-pixel image (the small-icon size at 144 DPI)
+                                         has cream paper, so a test can tell which size the shell received
   item<id>.bmp                            16 x 16, 24 bits: the pictures of the sample's extra menu items
 """
 import os
@@ -18,14 +20,25 @@ CLEAR = None  # transparent icon pixel
 
 WHITE = (255, 255, 255)
 PAPER = (250, 250, 250)
+LARGE_PAPER = (255, 236, 170)
 OUTLINE = (40, 40, 40)
 MARKS = {700: (0, 170, 0), 701: (235, 190, 0), 702: (215, 0, 0)}
 BODY = {"res": (110, 110, 110), "bmp": (50, 90, 160)}
 
 
 class Canvas:
-    def __init__(self, fill):
-        self.px = [[fill] * SIZE for _ in range(SIZE)]
+    def __init__(self, fill, size=SIZE):
+        self.size = size
+        self.px = [[fill] * size for _ in range(size)]
+
+    def scaled(self, size, recolour):
+        """The same picture at another size (nearest pixel), with colours swapped as recolour says."""
+        out = Canvas(CLEAR, size)
+        for y in range(size):
+            for x in range(size):
+                p = self.px[y * self.size // size][x * self.size // size]
+                out.px[y][x] = recolour.get(p, p)
+        return out
 
     def rect(self, x0, y0, x1, y1, colour):  # inclusive corners
         for y in range(y0, y1 + 1):
@@ -107,25 +120,35 @@ def write_bmp(path, canvas):
         f.write(header + rows)
 
 
-def write_ico(path, canvas):
+def ico_image(canvas):
+    size = canvas.size
+    row_mask_bytes = (size + 31) // 32 * 4  # AND-mask rows are padded to 32 bits
     colour = b""
     mask = b""
-    for y in reversed(range(SIZE)):  # bottom-up rows
+    for y in reversed(range(size)):  # bottom-up rows
         bits = 0
         for x, p in enumerate(canvas.px[y]):
             if p is None:
                 colour += b"\0\0\0\0"
-                bits |= 0x8000 >> x
+                bits |= 1 << (row_mask_bytes * 8 - 1 - x)
             else:
                 colour += bgr(p) + b"\xff"
-        mask += struct.pack(">H", bits) + b"\0\0"  # AND-mask rows are padded to 32 bits
+        mask += bits.to_bytes(row_mask_bytes, "big")
     # The image header counts the colour and mask halves together, hence twice the height.
-    image = struct.pack("<IiiHHIIiiII", 40, SIZE, 2 * SIZE, 1, 32, 0, len(colour) + len(mask), 0, 0, 0, 0)
-    image += colour + mask
+    header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0, len(colour) + len(mask), 0, 0, 0, 0)
+    return header + colour + mask
+
+
+def write_ico(path, canvases):
+    images = [ico_image(c) for c in canvases]
+    offset = 6 + 16 * len(images)
     with open(path, "wb") as f:
-        f.write(struct.pack("<HHH", 0, 1, 1))
-        f.write(struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, 1, 32, len(image), 6 + 16))
-        f.write(image)
+        f.write(struct.pack("<HHH", 0, 1, len(images)))
+        for canvas, image in zip(canvases, images):
+            f.write(struct.pack("<BBBBHHII", canvas.size, canvas.size, 0, 0, 1, 32, len(image), offset))
+            offset += len(image)
+        for image in images:
+            f.write(image)
 
 
 def main():
@@ -135,7 +158,8 @@ def main():
         folder = os.path.join(sys.argv[1], variant)
         os.makedirs(folder, exist_ok=True)
         for icon_id in MARKS:
-            write_ico(os.path.join(folder, f"icon{icon_id}.ico"), printer_icon(icon_id, body))
+            small = printer_icon(icon_id, body)
+            write_ico(os.path.join(folder, f"icon{icon_id}.ico"), [small, small.scaled(24, {PAPER: LARGE_PAPER})])
         for item_id in ITEM_IDS:
             write_bmp(os.path.join(folder, f"item{item_id}.bmp"), item_picture(item_id, body))
 

@@ -7,6 +7,7 @@
 
 #include "config/printer_records.h"
 #include "support/bench.h"
+#include "support/popup_probe.h"
 
 using namespace bench;
 
@@ -135,4 +136,25 @@ TEST_F(TrayIcon, ComesBackWithItsImageWhenTheTaskbarIsCreatedAgain)
     PostMessageW(frame, WM_CLOSE, 0, 0);
     ASSERT_TRUE(program.Wait(10000).finished);
     EXPECT_EQ(VisibleMark(-1), -1);
+}
+
+TEST_F(TrayIcon, ImageIsTakenAtTheSmallIconSizeOfTheScreen)
+{
+    // The kit's icons hold a 16- and a 24-pixel image; only the larger one has cream paper.
+    constexpr COLORREF kSmallPaper = RGB(250, 250, 250);
+    constexpr COLORREF kLargePaper = RGB(255, 236, 170);
+    for (const DWORD dpi : {96u, 144u}) {
+        SCOPED_TRACE(dpi);
+        const ScreenDpi screen(dpi);
+        Process program;
+        HWND frame = StartRunningInstance(program, L"/P \"Bench Icon\"");
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(VisibleMark(0), 0);
+        const bool large = dpi == 144;
+        EXPECT_EQ(CountScreenPixels(NotificationArea(), kLargePaper, 8) > 4, large);
+        EXPECT_EQ(CountScreenPixels(NotificationArea(), kSmallPaper, 2) > 4, !large);
+        PostMessageW(frame, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(program.Wait(10000).finished);
+        ASSERT_EQ(VisibleMark(-1), -1);
+    }
 }
