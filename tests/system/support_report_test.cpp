@@ -152,6 +152,10 @@ TEST_F(SupportReport, KitPrinterWithSetupData)
     EXPECT_TRUE(EqualNoCase(Line(run, L"Resource library"), dir + L"\\Q_SRESENU.DLL (present)")) << Show(run.text);
     EXPECT_TRUE(EqualNoCase(Line(run, L"Helper library"), dir + L"\\Q_DAUDF1.DLL (present)")) << Show(run.text);
     EXPECT_TRUE(EqualNoCase(Line(run, L"Main program"), dir + L"\\Q_S20RN1.EXE (present)")) << Show(run.text);
+    // No instance ever ran for the printer: the report names the missing record and does not make one.
+    EXPECT_EQ(Line(run, L"Monitoring record").rfind(L"not present (", 0), 0u) << Show(run.text);
+    wchar_t record[260] = {};
+    EXPECT_NE(FindPrinterRecord(L"Report P1", 0, record, 260), 0) << Show(record);
 }
 
 TEST_F(SupportReport, PrinterWithoutSetupDataSaysWhy)
