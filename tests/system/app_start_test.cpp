@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "config/printer_records.h"
 #include "support/bench.h"
 
 using namespace bench;
@@ -20,6 +21,7 @@ protected:
     // A running instance needs a printer the spooler knows (one it cannot open is withdrawn).
     static void SetUpTestSuite()
     {
+        DeleteRegTree(kRecordsByPrinterKey);  // no icon switched off by an earlier run
         ASSERT_TRUE(AddTestPrinter(L"Bench P1", L"USB001"));
         ASSERT_TRUE(AddTestPrinter(L"Bench P7", L"USB007"));
     }
@@ -267,7 +269,8 @@ TEST_F(AppStart, WaitsForOlderInstancesBeforeCreatingItsWindow)
     const RunResult third = RunProgram(L"/P \"Bench P8\" /D \"QS Bench Driver\" /O \"USB008\" /M \"1\" /EF \"HKLM\" /R");
     ASSERT_TRUE(third.finished);
     Process fourth;
-    ASSERT_TRUE(fourth.Start(ProgramPath(), L"/P \"Bench P7\" /D \"QS Bench Driver\" /O \"USB007\" /M \"1\""));
+    // The kit's model: its printer library enables the new record's icon, so this instance stays up.
+    ASSERT_TRUE(fourth.Start(ProgramPath(), L"/P \"Bench P7\" /D \"QS Bench Driver\" /O \"USB007\" /M \"1234\""));
     HWND fourthFrame = WaitForFrameWindow(fourth.Id(), 20000);  // a loaded machine starts slowly
     ASSERT_NE(fourthFrame, nullptr);
     PostMessageW(fourthFrame, WM_CLOSE, 0, 0);
@@ -279,4 +282,5 @@ TEST_F(AppStart, WaitsForOlderInstancesBeforeCreatingItsWindow)
     EXPECT_LT(waitedMs(second.processId), 1000);
     EXPECT_GE(waitedMs(third.processId), 1990);
     EXPECT_GE(waitedMs(fourth.Id()), 1590);
+    EXPECT_EQ(CountLogLines(fourth.Id(), "MainFrame.StartUp() : Result : 1"), 1);
 }
