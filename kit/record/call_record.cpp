@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/named_lock.h"
 #include "base/unique_handle.h"
 
 namespace {
@@ -41,7 +42,10 @@ void RecordCall(std::initializer_list<const wchar_t*> fields) noexcept
             AppendUtf8(line, field);
         }
         line += '\n';
-        // Append-only access makes each single write land at the end, also when several processes record.
+        // Append-only access places each write at the end, but Wine does not make the seek and the write one
+        // step between processes: two programs recording at once could overwrite each other's line. The
+        // recorders of all kit programs therefore take turns.
+        const NamedLock turn(L"Local\\QsKitCallsFile", 5000);
         UniqueKernelHandle file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) return;
