@@ -86,24 +86,30 @@ int WriteLine(Format format) noexcept
 
 }  // namespace
 
+LogSwitch ReadLogSwitch(const wchar_t* valueName)
+{
+    LogSwitch state;
+    UniqueRegKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\KOLBA\\ORVA", 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+        return state;
+    state.keyOpened = true;
+    unsigned char data[4] = {};
+    DWORD size = sizeof data;
+    state.result = RegQueryValueExW(key.get(), valueName, nullptr, nullptr, data, &size);
+    std::uint32_t number = 0;
+    std::memcpy(&number, data, sizeof number);
+    state.number = number;
+    return state;
+}
+
 int InitLog(const wchar_t* logPath, const wchar_t* valueName)
 {
     AcquireSRWLockExclusive(&g_logLock);
     g_logEnabled = 0;
     g_logPath[0] = L'\0';
     int enabled = 0;
-    if (logPath != nullptr && logPath[0] != L'\0' && CopyBounded(g_logPath, logPath)) {
-        UniqueRegKey key;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\KOLBA\\ORVA", 0, KEY_READ, key.put()) == ERROR_SUCCESS) {
-            unsigned char data[4] = {};
-            DWORD size = sizeof data;
-            if (RegQueryValueExW(key.get(), valueName, nullptr, nullptr, data, &size) == ERROR_SUCCESS) {
-                std::uint32_t number = 0;
-                std::memcpy(&number, data, sizeof number);
-                enabled = number != 0 ? 1 : 0;
-            }
-        }
-    }
+    if (logPath != nullptr && logPath[0] != L'\0' && CopyBounded(g_logPath, logPath))
+        enabled = ReadLogSwitch(valueName).On() ? 1 : 0;
     if (g_logFileLock != nullptr) {
         CloseHandle(g_logFileLock);
         g_logFileLock = nullptr;

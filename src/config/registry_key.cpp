@@ -168,3 +168,13 @@ void RedirectableRegistryKey::Close()
     m_hKey = nullptr;
     m_fOpen = 0;
 }
+
+bool ReadDword(HKEY key, const wchar_t* name, DWORD* value)
+{
+    DWORD data = 0;
+    DWORD size = sizeof data;
+    if (RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&data), &size) != ERROR_SUCCESS)
+        return false;
+    *value = data;
+    return true;
+}

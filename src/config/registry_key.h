@@ -31,6 +31,10 @@ public:
     REGSAM m_samDesired = 0;
 };
 
+// A 32-bit number from an open key, 4 bytes whatever the value's type; the target keeps its value when the
+// read fails.
+bool ReadDword(HKEY key, const wchar_t* name, DWORD* value);
+
 // Goes through the driver's helper library while registry redirection is on; otherwise exactly a RegistryKey.
 class RedirectableRegistryKey : public RegistryKey {
 public:

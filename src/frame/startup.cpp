@@ -10,6 +10,7 @@
 #include "config/printer_presence.h"
 #include "config/printer_records.h"
 #include "config/profile.h"
+#include "config/registry_key.h"
 #include "frame/main_frame.h"
 #include "instances/instance_map.h"
 
@@ -29,17 +30,6 @@ const wchar_t* const kMessages[5] = {
     L"Insufficient memory.",
     L"Could not find specified file.",
 };
-
-// A 32-bit number from an open key; the target keeps its value when the read fails.
-bool ReadDword(HKEY key, const wchar_t* name, DWORD* value)
-{
-    DWORD data = 0;
-    DWORD size = sizeof data;
-    if (RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&data), &size) != ERROR_SUCCESS)
-        return false;
-    *value = data;
-    return true;
-}
 
 // Only three images exist; any other selection shows the first.
 UINT ClampIconIndex(UINT index)

@@ -26,12 +26,12 @@
 #include "instances/instance_map.h"
 #include "report/map_records.h"
 #include "setupdata/driver_file_locator.h"
+#include "setupdata/setup_data_cache.h"
 #include "setupdata/setup_data_view.h"
 
 namespace {
 
 constexpr const wchar_t* kRunKey = L"software\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr const wchar_t* kLogKey = L"SOFTWARE\\KOLBA\\ORVA";
 constexpr const wchar_t* kProfileKey = L"Software\\KOLBA\\ORVA\\Profile";
 
 // Driver key values the program asks of the setup data, in the order it asks them.
@@ -52,26 +52,6 @@ constexpr Component kComponents[] = {
     {L"Main program", GetMainExePath, L"none (no \"Q_SRUN\" and no Q_S20RN1.EXE in the installation folder)"},
 };
 
-struct FileFacts {
-    bool exists = false;
-    bool folder = false;
-    std::uint64_t size = 0;
-    std::uint64_t lastWrite = 0;
-};
-
-FileFacts FactsOf(const WideString& path)
-{
-    FileFacts facts;
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (path.empty() || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return facts;
-    facts.exists = true;
-    facts.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    facts.size = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-    facts.lastWrite = static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 |
-                      data.ftLastWriteTime.dwLowDateTime;
-    return facts;
-}
-
 // A path with whether it is there, for a component the program would load or read.
 WideString PathWithPresence(const WideString& path)
 {
@@ -81,28 +61,20 @@ WideString PathWithPresence(const WideString& path)
 // "Name: size" and "Name last written" lines of a file, or one line saying it is not there.
 void AddFileFacts(ReportLines& out, const WideString& name, const WideString& path)
 {
-    const FileFacts facts = FactsOf(path);
-    if (!facts.exists) {
+    FileIdentity file;
+    if (!ReadFileIdentity(path, &file)) {
         out.Add(name + L" size", L"unknown (no such file)");
         return;
     }
-    out.Add(name + L" size", facts.folder ? WideString(L"unknown (a folder of that name)") : ByteCount(facts.size));
-    out.Add(name + L" last written", UtcTime(facts.lastWrite));
+    out.Add(name + L" size", ByteCount(file.size));
+    out.Add(name + L" last written", UtcTime(file.lastWrite));
 }
 
-// A 32-bit number as the program reads it: 4 bytes, whatever the value's type.
-std::optional<DWORD> ReadDword(HKEY key, const wchar_t* name)
+// A 32-bit number as the program reads it.
+WideString NumberOrNotSet(HKEY key, const wchar_t* name)
 {
     DWORD value = 0;
-    DWORD size = sizeof value;
-    if (RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
-        return std::nullopt;
-    return value;
-}
-
-WideString NumberOrNotSet(const std::optional<DWORD>& value)
-{
-    return value ? std::to_wstring(*value) : WideString(L"not set");
+    return ReadDword(key, name, &value) ? std::to_wstring(value) : WideString(L"not set");
 }
 
 struct Identity {
@@ -257,27 +229,22 @@ void AddComponents(ReportLines& out, Identity& id, bool haveSetupData)
 // not zero), without switching this process's own log on.
 void AddDiagnosticLog(ReportLines& out)
 {
-    UniqueRegKey key;
+    const LogSwitch logSwitch = ReadLogSwitch(L"Q_SIC");
+    const long rc = logSwitch.result;
+    const unsigned long number = logSwitch.number;
     WideString state;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kLogKey, 0, KEY_READ, key.put()) != ERROR_SUCCESS) {
+    if (!logSwitch.keyOpened)
         state = L"off (no key HKEY_CURRENT_USER\\SOFTWARE\\KOLBA\\ORVA)";
-    } else {
-        unsigned char data[4] = {};
-        DWORD size = sizeof data;
-        const LONG rc = RegQueryValueExW(key.get(), L"Q_SIC", nullptr, nullptr, data, &size);
-        std::uint32_t number = 0;
-        std::memcpy(&number, data, sizeof number);
-        if (rc == ERROR_FILE_NOT_FOUND)
-            state = L"off (no \"Q_SIC\" value)";
-        else if (rc == ERROR_MORE_DATA)
-            state = L"off (\"Q_SIC\" holds more than 4 bytes)";
-        else if (rc != ERROR_SUCCESS)
-            state = L"off (\"Q_SIC\" not readable, error " + std::to_wstring(rc) + L")";
-        else if (number == 0)
-            state = L"off (\"Q_SIC\" is 0)";
-        else
-            state = L"on (\"Q_SIC\" is " + std::to_wstring(number) + L")";
-    }
+    else if (rc == ERROR_FILE_NOT_FOUND)
+        state = L"off (no \"Q_SIC\" value)";
+    else if (rc == ERROR_MORE_DATA)
+        state = L"off (\"Q_SIC\" holds more than 4 bytes)";
+    else if (rc != ERROR_SUCCESS)
+        state = L"off (\"Q_SIC\" not readable, error " + std::to_wstring(rc) + L")";
+    else if (number == 0)
+        state = L"off (\"Q_SIC\" is 0)";
+    else
+        state = L"on (\"Q_SIC\" is " + std::to_wstring(number) + L")";
     out.Add(L"Diagnostic log", state);
     wchar_t logPath[kTextCapacity] = {};
     if (!ChooseLogPath(logPath, kTextCapacity)) {
@@ -285,8 +252,8 @@ void AddDiagnosticLog(ReportLines& out)
         return;
     }
     out.Add(L"Log file", logPath);
-    const FileFacts facts = FactsOf(logPath);
-    out.Add(L"Log file size", facts.exists ? ByteCount(facts.size) : WideString(L"not present"));
+    FileIdentity file;
+    out.Add(L"Log file size", ReadFileIdentity(logPath, &file) ? ByteCount(file.size) : WideString(L"not present"));
 }
 
 void AddMonitoringRecord(ReportLines& out, const Identity& id)
@@ -305,7 +272,7 @@ void AddMonitoringRecord(ReportLines& out, const Identity& id)
         return;
     }
     for (const wchar_t* name : {L"TrayIconEnable", L"TrayIconSelected", L"Setting"})
-        out.Add(L"Record \"" + WideString(name) + L"\"", NumberOrNotSet(ReadDword(key.get(), name)));
+        out.Add(L"Record \"" + WideString(name) + L"\"", NumberOrNotSet(key.get(), name));
 }
 
 // The parameter file's switches, read from its bytes: reading it through the command-line parser would

@@ -54,17 +54,6 @@ std::uint64_t Join(FILETIME time) noexcept
     return static_cast<std::uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
 }
 
-bool ReadIdentity(const WideString& path, FileIdentity* identity)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
-        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return false;
-    identity->path = path;
-    identity->size = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-    identity->lastWrite = Join(data.ftLastWriteTime);
-    return true;
-}
 
 Location Locate(bool byPrinter, const wchar_t* name)
 {
@@ -103,7 +92,7 @@ Found Cached(bool byPrinter, const wchar_t* name)
         const Location location = LocateOnce(byPrinter, name);
         if (!location.found) return {};
         FileIdentity identity;
-        const bool exists = ReadIdentity(location.path, &identity);
+        const bool exists = ReadFileIdentity(location.path, &identity);
         {
             CacheLock lock;
             if (g_entries == nullptr) g_entries = new std::map<WideString, CacheEntry>;
@@ -218,4 +207,16 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) noexcept
 bool IsStableAfterRead(std::uint64_t lastWrite, std::uint64_t readTime) noexcept
 {
     return readTime >= lastWrite && readTime - lastWrite >= kTimestampResolution;
+}
+
+bool ReadFileIdentity(const WideString& path, FileIdentity* identity)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return false;
+    identity->path = path;
+    identity->size = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    identity->lastWrite = Join(data.ftLastWriteTime);
+    return true;
 }

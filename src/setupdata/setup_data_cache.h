@@ -38,6 +38,8 @@ struct FileIdentity {
     std::uint64_t lastWrite = 0;  // FILETIME units
 };
 bool SameFile(const FileIdentity& a, const FileIdentity& b) noexcept;
+// The identity of the file at path; false when there is no file (a folder is none).
+bool ReadFileIdentity(const WideString& path, FileIdentity* identity);
 // Seconds of last-write timestamps that a file system may not tell apart (FAT keeps two).
 inline constexpr std::uint64_t kTimestampResolution = 2ull * 10000000ull;
 // A file read at readTime can be trusted by its identity afterwards only when it was last written at least
