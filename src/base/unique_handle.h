@@ -107,6 +107,12 @@ struct IconTraits {
     static bool IsValid(Handle h) noexcept { return h != nullptr; }
     static void Close(Handle h) noexcept { DestroyIcon(h); }
 };
+struct WindowTraits {
+    using Handle = HWND;
+    static Handle Null() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { DestroyWindow(h); }
+};
 struct LocalMemTraits {
     using Handle = HLOCAL;
     static Handle Null() noexcept { return nullptr; }
@@ -125,3 +131,4 @@ using UniqueMenu = UniqueHandle<MenuTraits>;
 using UniqueDc = UniqueHandle<DcTraits>;  // created DCs (CreateCompatibleDC, CreateIC), not GetDC's
 using UniqueIcon = UniqueHandle<IconTraits>;
 using UniqueLocalMem = UniqueHandle<LocalMemTraits>;
+using UniqueWindow = UniqueHandle<WindowTraits>;  // windows of one's own thread only

@@ -12,6 +12,7 @@
 #include "config/profile.h"
 #include "config/registry_key.h"
 #include "frame/main_frame.h"
+#include "frame/menu_reading_order.h"
 #include "instances/instance_map.h"
 
 namespace {
@@ -101,13 +102,14 @@ int CMainFrame::StartUp()
         item.dwTypeData = caption;
         item.cch = static_cast<UINT>(BoundedLength(caption, kTextCapacity));
         if (m_fRtlMenu == 1) {
-            item.fType = MFT_RIGHTORDER | MFT_RIGHTJUSTIFY;
+            const UINT rightToLeft = RightToLeftItemType();
+            item.fType = rightToLeft;
             SetMenuItemInfoW(popup, ID_STATUS_WINDOW, FALSE, &item);
             MENUITEMINFOW preferences = {};
             preferences.cbSize = sizeof preferences;
             preferences.fMask = MIIM_FTYPE;
             if (GetMenuItemInfoW(popup, ID_PREFERENCES, FALSE, &preferences)) {
-                preferences.fType |= MFT_RIGHTORDER | MFT_RIGHTJUSTIFY;
+                preferences.fType |= rightToLeft;
                 SetMenuItemInfoW(popup, ID_PREFERENCES, FALSE, &preferences);
             }
         } else {

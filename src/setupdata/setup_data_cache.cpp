@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "base/unique_handle.h"
 #include "setupdata/driver_file_locator.h"
 #include "setupdata/setup_data_file.h"
 #include "setupdata/setup_data_view.h"
@@ -121,7 +122,7 @@ Found Cached(bool byPrinter, const wchar_t* name)
         CacheEntry entry;
         entry.identity = identity;
         entry.directory = location.directory;
-        entry.stable = IsStableAfterRead(identity.lastWrite, Join(now));
+        entry.stable = IsStableAfterRead(LastChange(identity), Join(now));
         entry.view = view;
         entry.answers = std::make_shared<std::map<WideString, WideString>>();
         Found found{view, entry.answers};
@@ -200,8 +201,14 @@ unsigned SetupDataFileReads()
 
 bool SameFile(const FileIdentity& a, const FileIdentity& b) noexcept
 {
-    return a.size == b.size && a.lastWrite == b.lastWrite &&
+    return a.size == b.size && a.lastWrite == b.lastWrite && a.changeTime == b.changeTime &&
+           a.volumeSerial == b.volumeSerial && a.fileIndex == b.fileIndex &&
            CompareStringOrdinal(a.path.c_str(), -1, b.path.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+std::uint64_t LastChange(const FileIdentity& identity) noexcept
+{
+    return identity.changeTime > identity.lastWrite ? identity.changeTime : identity.lastWrite;
 }
 
 bool IsStableAfterRead(std::uint64_t lastWrite, std::uint64_t readTime) noexcept
@@ -211,12 +218,24 @@ bool IsStableAfterRead(std::uint64_t lastWrite, std::uint64_t readTime) noexcept
 
 bool ReadFileIdentity(const WideString& path, FileIdentity* identity)
 {
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
-        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    // Attributes only, shared every way: a writer that holds the file, even exclusively, is not disturbed.
+    UniqueKernelHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file) return false;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!GetFileInformationByHandle(file.get(), &info)) return false;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
         return false;
+    }
+    FILE_BASIC_INFO basic = {};
+    const bool haveChangeTime = GetFileInformationByHandleEx(file.get(), FileBasicInfo, &basic, sizeof basic) != 0;
     identity->path = path;
-    identity->size = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-    identity->lastWrite = Join(data.ftLastWriteTime);
+    identity->size = static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+    identity->lastWrite = Join(info.ftLastWriteTime);
+    identity->changeTime = haveChangeTime ? static_cast<std::uint64_t>(basic.ChangeTime.QuadPart) : 0;
+    identity->volumeSerial = info.dwVolumeSerialNumber;
+    identity->fileIndex = static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
     return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A per-process cache of parsed setup-data files, keyed by the file's identity (path, size, last-write
-// time): a question whose file is unchanged costs neither a read nor a parse. A file written so recently that
-// a rewrite within the file system's timestamp resolution could keep its identity is not yet stable and is
-// read again at the next question.
+// time, and what a writer cannot set back: the change time and the file's volume and index): a question whose
+// file is unchanged costs neither a read nor a parse. A file changed so recently that a rewrite within the file
+// system's timestamp resolution could keep its identity is not yet stable and is read again at the next question.
 //
 // Finding the file takes the spooler's answers about the printer's driver. Within one operation (a
 // SetupDataOperation scope: a start-up, one window message) those answers are asked once per printer or
@@ -36,10 +36,18 @@ struct FileIdentity {
     WideString path;
     std::uint64_t size = 0;
     std::uint64_t lastWrite = 0;  // FILETIME units
+    // Copy tools and driver packages restore the last-write time; the system sets these itself. A file system
+    // that keeps no change time reports 0, and then size and last-write time decide as before.
+    std::uint64_t changeTime = 0;  // FILETIME units
+    std::uint32_t volumeSerial = 0;
+    std::uint64_t fileIndex = 0;  // a file replaced by another under the same name gets another index
 };
 bool SameFile(const FileIdentity& a, const FileIdentity& b) noexcept;
-// The identity of the file at path; false when there is no file (a folder is none).
+// The identity of the file at path; false when there is no file (a folder is none: ERROR_FILE_NOT_FOUND) or
+// it cannot be asked, with GetLastError telling which.
 bool ReadFileIdentity(const WideString& path, FileIdentity* identity);
+// The latest moment the file is known to have been changed: its last-write or its change time.
+std::uint64_t LastChange(const FileIdentity& identity) noexcept;
 // Seconds of last-write timestamps that a file system may not tell apart (FAT keeps two).
 inline constexpr std::uint64_t kTimestampResolution = 2ull * 10000000ull;
 // A file read at readTime can be trusted by its identity afterwards only when it was last written at least

@@ -143,6 +143,18 @@ TEST_P(PopupDrawing, PicturesAndCaptionsSitAtTheirOffsetsInTheSelectionColours)
         }
         previous = selected;
     }
+
+    // Above the extra items: the monitoring preferences, then the printer's name, each a line of its own with
+    // its caption, also when laid out right to left.
+    for (int fixed = 0; fixed < 2; ++fixed) {
+        SCOPED_TRACE(fixed);
+        ASSERT_TRUE(MoveSelection(menu, VK_UP, &selected));
+        EXPECT_LE(selected.bottom, previous.top);  // not wrapped round to the bottom
+        EXPECT_GE((selected.bottom - selected.top) * 3, lineAt96 * (scale == 0 ? 2 : 3));
+        const ScreenImage image(WindowArea(menu));
+        EXPECT_GT(image.Count(selected, highlightText), 0);
+        previous = selected;
+    }
     PostMenuKey(menu, VK_ESCAPE);
     EXPECT_TRUE(WaitForNoMenuWindow(program.Id(), 3000));
 

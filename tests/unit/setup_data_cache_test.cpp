@@ -28,11 +28,18 @@ TEST(SetupDataCacheRules, StableOnlyWhenWrittenAtLeastTheResolutionBeforeTheRead
     };
     for (const auto& c : cases) EXPECT_EQ(IsStableAfterRead(c.lastWrite, c.readTime), c.stable) << c.lastWrite;
 
-    const FileIdentity a{L"C:\\Drv\\X.INF", 10, t};
-    EXPECT_TRUE(SameFile(a, {L"c:\\drv\\x.inf", 10, t}));
-    EXPECT_FALSE(SameFile(a, {L"C:\\Drv\\X.INF", 11, t}));
-    EXPECT_FALSE(SameFile(a, {L"C:\\Drv\\X.INF", 10, t + 1}));
-    EXPECT_FALSE(SameFile(a, {L"C:\\Drv\\Y.INF", 10, t}));
+    const FileIdentity a{L"C:\\Drv\\X.INF", 10, t, t + 5, 7, 42};
+    EXPECT_TRUE(SameFile(a, {L"c:\\drv\\x.inf", 10, t, t + 5, 7, 42}));
+    EXPECT_FALSE(SameFile(a, {L"C:\\Drv\\X.INF", 11, t, t + 5, 7, 42}));
+    EXPECT_FALSE(SameFile(a, {L"C:\\Drv\\X.INF", 10, t + 1, t + 5, 7, 42}));
+    EXPECT_FALSE(SameFile(a, {L"C:\\Drv\\Y.INF", 10, t, t + 5, 7, 42}));
+    // What a writer cannot set back: rewritten in place, replaced by another file, on another volume.
+    EXPECT_FALSE(SameFile(a, {L"C:\\Drv\\X.INF", 10, t, t + 6, 7, 42}));
+    EXPECT_FALSE(SameFile(a, {L"C:\\Drv\\X.INF", 10, t, t + 5, 7, 43}));
+    EXPECT_FALSE(SameFile(a, {L"C:\\Drv\\X.INF", 10, t, t + 5, 8, 42}));
+    // Stability counts from the latest change, whichever time shows it.
+    EXPECT_EQ(LastChange(a), t + 5);
+    EXPECT_EQ(LastChange({L"X", 1, t, 0, 0, 0}), t);
 }
 
 namespace {
@@ -72,6 +79,8 @@ protected:
         FILETIME time = {static_cast<DWORD>(lastWrite & 0xFFFFFFFFu), static_cast<DWORD>(lastWrite >> 32)};
         return file && SetFileTime(file.get(), nullptr, nullptr, &time);
     }
+    // Lets the file's last change fall behind the time stamps' resolution, so its identity can be trusted.
+    static void LetSettle() { Sleep(static_cast<DWORD>(kTimestampResolution / 10000) + 200); }
     static std::uint64_t Now()
     {
         FILETIME now = {};
@@ -98,8 +107,11 @@ TEST_F(SetupDataCache, UnchangedFileIsReadOnceAndEveryChangeIsSeen)
     const std::uint64_t minuteAgo = Now() - 600000000ull;
     ASSERT_TRUE(Write(SetupWith("one"), minuteAgo));
     EXPECT_EQ(Probe(), L"one");
+    // Just changed (setting the time is a change too): not yet trusted by its identity.
+    LetSettle();
+    EXPECT_EQ(Probe(), L"one");
     const unsigned reads = SetupDataFileReads();
-    EXPECT_EQ(reads, 1u);
+    EXPECT_EQ(reads, 2u);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"one");
     EXPECT_EQ(SetupDataView::GetValueByDriver(kDriver, kKey.c_str(), L"ModelID"), L"1234");
     EXPECT_EQ(SetupDataFileReads(), reads);  // no read for an unchanged file, by printer or by driver
@@ -121,6 +133,16 @@ TEST_F(SetupDataCache, UnchangedFileIsReadOnceAndEveryChangeIsSeen)
     EXPECT_EQ(Probe(), L"");
     ASSERT_TRUE(Write(SetupWith("back"), minuteAgo));  // replaced by a new file
     EXPECT_EQ(Probe(), L"back");
+
+    // A driver update rewrites the file with the same size and restores its old time stamp, long after the
+    // parse was trusted: the change time still tells.
+    LetSettle();
+    EXPECT_EQ(Probe(), L"back");
+    const unsigned settled = SetupDataFileReads();
+    EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"back");
+    EXPECT_EQ(SetupDataFileReads(), settled);
+    ASSERT_TRUE(Write(SetupWith("bark"), minuteAgo));
+    EXPECT_EQ(Probe(), L"bark");
 }
 
 TEST_F(SetupDataCache, WithinOneOperationTheSpoolerIsAskedOnce)

@@ -1,0 +1,48 @@
+#include "frame/menu_reading_order.h"
+
+#include "app/diagnostic_log.h"
+#include "base/unique_handle.h"
+
+namespace {
+
+constexpr const wchar_t* kProbeClass = L"QsRightOrderProbe";
+
+LONG ItemWidth(HWND window, HMENU bar, int position)
+{
+    RECT rect = {};
+    return GetMenuItemRect(window, bar, position, &rect) ? rect.right - rect.left : 0;
+}
+
+}  // namespace
+
+bool SystemSizesRightOrderItems()
+{
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = kProbeClass;
+    RegisterClassW(&windowClass);  // already registered by an earlier probe: fine
+
+    HMENU bar = CreateMenu();
+    if (bar == nullptr) return true;
+    AppendMenuW(bar, MF_STRING, 1, L"Menu");
+    AppendMenuW(bar, MF_STRING | MFT_RIGHTORDER, 2, L"Menu");
+    // The window owns the menu bar from here on and destroys it with itself.
+    UniqueWindow window(CreateWindowExW(0, kProbeClass, L"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 200, nullptr, bar,
+                                        instance, nullptr));
+    if (!window) {
+        DestroyMenu(bar);
+        return true;  // cannot tell: keep the layout as designed
+    }
+    const LONG plain = ItemWidth(window.get(), bar, 0);
+    const LONG rightOrder = ItemWidth(window.get(), bar, 1);
+    return plain <= 0 || rightOrder > 0;
+}
+
+UINT RightToLeftItemType()
+{
+    static const bool sized = SystemSizesRightOrderItems();
+    if (!sized) WriteLog(L"Right-order menu items not sized by this system: right-justified only");
+    return sized ? (MFT_RIGHTORDER | MFT_RIGHTJUSTIFY) : MFT_RIGHTJUSTIFY;
+}
