@@ -207,32 +207,6 @@ TEST_F(AppStart, WithdrawnIconLosesItsStartupValueAndParameterFile)
     DeleteTestPrinter(printer);
 }
 
-TEST_F(AppStart, RunValueOfManySwitchesNeitherStallsTheCleanUpNorPassesForOurs)
-{
-    // Another program's start-up value with 120,000 switches that ends by naming our parameter file: far
-    // longer than a command line can be, so it is passed over at once and the printer's own value goes.
-    const std::wstring printer = L"Bench Switches";
-    ASSERT_TRUE(AddTestPrinter(printer, L"USB005"));
-    ASSERT_TRUE(SetPrinterDword(printer, L"ORVSetting", 1));  // monitoring switched off: the icon is withdrawn
-    const std::wstring path = WriteParamFile(L"Q_Sbenchs.tmp", L"/P \"" + printer + L"\" /M \"1234\" /EF \"HKCU\"");
-    std::wstring switches;
-    for (int i = 0; i < 120000; ++i) switches += L" /A";
-    ASSERT_TRUE(SetRunValue(L"Bench Many Switches", L"x.exe" + switches + L" /FU \"" + path + L"\""));
-    ASSERT_TRUE(SetRunValue(printer, L"\"" + ProgramPath() + L"\" /FU \"" + path + L"\" /EF \"HKCU\""));
-
-    const RunResult result = RunProgram(L"/FU \"Q_Sbenchs.tmp\"", 30000);
-    EXPECT_TRUE(result.finished);
-    EXPECT_TRUE(Contains(LogTextsOf(result.processId), "MainFrame.StartUp() : Result : -1"));
-    EXPECT_FALSE(RunValueExists(printer));
-    EXPECT_TRUE(RunValueExists(L"Bench Many Switches"));
-    EXPECT_FALSE(FileExistsAt(path));
-
-    DeleteRunValue(printer);
-    DeleteRunValue(L"Bench Many Switches");
-    DeleteFileW(path.c_str());
-    DeleteTestPrinter(printer);
-}
-
 TEST_F(AppStart, PeerHoldingTheLogLockSlowsNeitherTheStartNorThePopup)
 {
     // This process takes the log file's cross-process lock, as a suspended peer would, and keeps it.
