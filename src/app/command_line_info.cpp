@@ -127,9 +127,8 @@ int CommandLineInfo::ParseCommandLineAt(int depth)
     wchar_t name[kTextCapacity];
     wchar_t value[kTextCapacity];
     bool paramFileNamed = false;
-    for (int k = 0;; ++k) {
-        name[0] = value[0] = L'\0';
-        if (GetSwitch(k, name, kTextCapacity, value, kTextCapacity) == -1) break;
+    SwitchWalk walk(*this);
+    while (walk.Next(name, kTextCapacity, value, kTextCapacity) != -1) {
         ParseSwitch(name, value);
         if (EqualsIgnoringCase(name, L"FU")) {
             m_szParamFile = value;

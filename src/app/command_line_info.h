@@ -16,6 +16,34 @@ public:
     WideString m_szCmdLine;
 };
 
+// The switches of a scanner's text one after another, in one pass over the text: the n-th Next gives what
+// GetSwitch(n - 1) gives, and -1 after the last switch. The scanner's text must outlive the walk and stay
+// unchanged.
+class SwitchWalk {
+public:
+    explicit SwitchWalk(const CommandLineScanner& scanner) noexcept;
+
+    int Next(wchar_t* name, std::size_t nameCapacity, wchar_t* value, std::size_t valueCapacity) noexcept;
+    // Passes over the next switch without taking it; false when there is none.
+    bool Skip() noexcept;
+
+private:
+    struct Found;
+    bool FindNext(Found& found) noexcept;
+    void Toggle() noexcept;
+    std::size_t FirstQuoteFrom(std::size_t from) noexcept;
+    int Take(const Found& found, wchar_t* name, std::size_t nameCapacity, wchar_t* value,
+             std::size_t valueCapacity) noexcept;
+
+    const wchar_t* m_text;
+    std::size_t m_length;
+    std::size_t m_pos = 0;
+    bool m_inQuote = false;
+    std::size_t m_lastCount = 0;
+    std::size_t m_quoteAt = 0;  // the first quote at or after the last switch whose value was counted
+    bool m_quoteKnown = false;
+};
+
 class CommandLineInfo : public CommandLineScanner {
 public:
     CommandLineInfo();

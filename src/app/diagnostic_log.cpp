@@ -18,30 +18,22 @@ SRWLOCK g_logLock = SRWLOCK_INIT;
 int g_logEnabled = 0;
 wchar_t g_logPath[kTextCapacity] = {};
 // Serialises the writers of one log file across processes (see WriteLine).
-HANDLE g_logFileLock = nullptr;
+UniqueKernelHandle g_logFileLock;
 // A writer that cannot get the lock in this time writes anyway: a line lost is better than a program that
 // waits on a lock some other process never gives back.
 constexpr DWORD kLogLockWaitMs = 2000;
+// Set when a wait for the lock ran out: its holder may keep it for good (suspended, or stuck on a slow
+// disk), so later lines only try it, without waiting, until it is free again.
+bool g_logLockStalled = false;
 
-// "Q_S40IC.LOG.lock." and a hash of the upper-cased path: the same file gives the same name in every
-// process, whatever the path's case, and the name never holds a backslash or grows too long.
-void FormatLogLockName(const wchar_t* path, wchar_t* name, std::size_t capacity)
-{
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const wchar_t* c = path; *c != L'\0'; ++c) {
-        const wchar_t upper = (*c >= L'a' && *c <= L'z') ? static_cast<wchar_t>(*c - L'a' + L'A') : *c;
-        hash = (hash ^ static_cast<std::uint16_t>(upper)) * 1099511628211ull;
-    }
-    FormatBounded(name, capacity, L"Q_S40IC.LOG.lock.%08lX%08lX", static_cast<unsigned long>(hash >> 32),
-                  static_cast<unsigned long>(hash & 0xFFFFFFFFu));
-}
-
-// Takes the cross-process lock of the log file; false when it was not got in time (the line is written anyway).
+// Takes the cross-process lock of the log file; false when it was not got (the line is written anyway).
 bool LockLogFile() noexcept
 {
-    if (g_logFileLock == nullptr) return false;
-    const DWORD wait = WaitForSingleObject(g_logFileLock, kLogLockWaitMs);
-    return wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+    if (!g_logFileLock) return false;
+    const DWORD wait = WaitForSingleObject(g_logFileLock.get(), g_logLockStalled ? 0 : kLogLockWaitMs);
+    const bool locked = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+    g_logLockStalled = !locked;
+    return locked;
 }
 
 // The file keeps the line ends of a text-mode file: every line feed, also one inside a logged text, is
@@ -57,28 +49,48 @@ std::string WithCrLf(const std::string& text)
     return out;
 }
 
+// The line's turn: the in-process lock, then the cross-process lock when it can be had; both given back
+// however the write ends.
+class LineTurn {
+public:
+    LineTurn() noexcept
+    {
+        AcquireSRWLockExclusive(&g_logLock);
+        m_fileLocked = LockLogFile();
+    }
+    ~LineTurn()
+    {
+        if (m_fileLocked) ReleaseMutex(g_logFileLock.get());
+        ReleaseSRWLockExclusive(&g_logLock);
+    }
+    LineTurn(const LineTurn&) = delete;
+    LineTurn& operator=(const LineTurn&) = delete;
+
+private:
+    bool m_fileLocked = false;
+};
+
 // Formats and writes one line; a line that cannot be formatted for want of memory is lost, the program goes on.
 template <typename Format>
 int WriteLine(Format format) noexcept
 {
     if (!g_logEnabled) return 0;
     try {
-        const std::string line = WithCrLf(FormatLogPrefix(GetCurrentProcessId(), GetTickCount()) + format());
-        AcquireSRWLockExclusive(&g_logLock);
+        const std::string text = WithCrLf(format());
         // Append access without write access asks the system to put every write at the end of the file, and the
         // whole line goes in one write. Wine does not make such appends atomic between processes (two writers
         // can still land at the same offset), so the writers of one file also take a named lock.
-        const bool locked = LockLogFile();
+        const LineTurn turn;
+        // The time is read once the line's turn has come, so the stamps follow the file's order of lines.
+        const std::string line = FormatLogPrefix(GetCurrentProcessId(), GetTickCount()) + text;
         UniqueKernelHandle file(CreateFileW(g_logPath, FILE_APPEND_DATA | SYNCHRONIZE,
                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         DWORD written = 0;
-        const bool ok = file && WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written,
-                                          nullptr) && written == line.size();
-        file.reset();
-        if (locked) ReleaseMutex(g_logFileLock);
-        ReleaseSRWLockExclusive(&g_logLock);
-        return ok ? 1 : 0;
+        return file && WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
+                       written == line.size()
+                   ? 1
+                   : 0;
     } catch (...) {
         return 0;
     }
@@ -110,14 +122,12 @@ int InitLog(const wchar_t* logPath, const wchar_t* valueName)
     int enabled = 0;
     if (logPath != nullptr && logPath[0] != L'\0' && CopyBounded(g_logPath, logPath))
         enabled = ReadLogSwitch(valueName).On() ? 1 : 0;
-    if (g_logFileLock != nullptr) {
-        CloseHandle(g_logFileLock);
-        g_logFileLock = nullptr;
-    }
+    g_logFileLock.reset();
+    g_logLockStalled = false;
     if (enabled) {
-        wchar_t lockName[64];
-        FormatLogLockName(g_logPath, lockName, 64);
-        g_logFileLock = CreateMutexW(nullptr, FALSE, lockName);
+        wchar_t lockName[kLogLockNameCapacity];
+        FormatLogLockName(g_logPath, lockName, kLogLockNameCapacity);
+        g_logFileLock.reset(CreateMutexW(nullptr, FALSE, lockName));
     }
     g_logEnabled = enabled;
     ReleaseSRWLockExclusive(&g_logLock);
@@ -146,10 +156,7 @@ int CloseLog()
 {
     // Each line opens and closes the file itself; only the cross-process lock stays open between lines.
     AcquireSRWLockExclusive(&g_logLock);
-    if (g_logFileLock != nullptr) {
-        CloseHandle(g_logFileLock);
-        g_logFileLock = nullptr;
-    }
+    g_logFileLock.reset();
     ReleaseSRWLockExclusive(&g_logLock);
     return 1;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/bounded_text.h"
+
 std::string FormatLogPrefix(std::uint32_t processId, std::uint32_t tickCount)
 {
     char buf[64];
@@ -35,4 +37,15 @@ std::string FormatLogStr(const wchar_t* name, const wchar_t* text)
 std::string FormatLogNum(const wchar_t* name, std::int32_t number)
 {
     return NarrowLogText(name) + " : " + std::to_string(number) + "\n";
+}
+
+void FormatLogLockName(const wchar_t* path, wchar_t* name, std::size_t capacity)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const wchar_t* c = path; c != nullptr && *c != L'\0'; ++c) {
+        const wchar_t upper = (*c >= L'a' && *c <= L'z') ? static_cast<wchar_t>(*c - L'a' + L'A') : *c;
+        hash = (hash ^ static_cast<std::uint16_t>(upper)) * 1099511628211ull;
+    }
+    FormatBounded(name, capacity, L"Q_S40IC.LOG.lock.%08lX%08lX", static_cast<unsigned long>(hash >> 32),
+                  static_cast<unsigned long>(hash & 0xFFFFFFFFu));
 }

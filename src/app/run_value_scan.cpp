@@ -18,12 +18,15 @@ bool ParamFileOfRunValue(const wchar_t* commandLine, wchar_t* path, std::size_t 
     if (path == nullptr || capacity == 0) return false;
     path[0] = L'\0';
     if (commandLine == nullptr) return false;
+    // A value longer than any command line can be was not written to start a program: not ours.
+    if (BoundedLength(commandLine, kMaxCommandLineChars + 1) > kMaxCommandLineChars) return false;
     CommandLineScanner scanner;
     scanner.m_szCmdLine = commandLine;
+    SwitchWalk walk(scanner);
     wchar_t name[kTextCapacity];
     wchar_t value[kTextCapacity];
     bool found = false;
-    for (int k = 0; scanner.GetSwitch(k, name, kTextCapacity, value, kTextCapacity) != -1; ++k) {
+    while (walk.Next(name, kTextCapacity, value, kTextCapacity) != -1) {
         if (!IsParamFileSwitch(name)) continue;
         path[0] = L'\0';
         found = value[0] != L'\0' && CopyBounded(path, capacity, value);

@@ -9,9 +9,12 @@
 
 #include "base/bounded_text.h"
 
+// A command line holds at most 32,767 characters with its terminating zero.
+inline constexpr std::size_t kMaxCommandLineChars = 32766;
+
 // The path after the last "/FU" of a start-up command line (a later switch overrides an earlier one, as
-// for the program that the line starts). False, with path empty, when it names none or the path does not
-// fit capacity.
+// for the program that the line starts). False, with path empty, when it names none, the path does not
+// fit capacity, or the text is longer than kMaxCommandLineChars.
 bool ParamFileOfRunValue(const wchar_t* commandLine, wchar_t* path, std::size_t capacity);
 
 // True when the command line's parameter file is exactly paramFile.

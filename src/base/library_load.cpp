@@ -1,5 +1,7 @@
 #include "base/library_load.h"
 
+#include "app/diagnostic_log.h"
+
 namespace {
 
 using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
@@ -27,6 +29,16 @@ bool IsFullyQualifiedPath(const wchar_t* path) noexcept
                        path[1] == L':' && IsSeparator(path[2]);
     const bool unc = IsSeparator(path[0]) && IsSeparator(path[1]);
     return drive || unc;
+}
+
+LibraryNameKind ClassifyLibraryName(const wchar_t* path) noexcept
+{
+    if (path == nullptr || path[0] == L'\0') return LibraryNameKind::Bare;
+    if (IsFullyQualifiedPath(path)) return LibraryNameKind::FullPath;
+    if (path[1] == L':') return LibraryNameKind::Relative;
+    for (const wchar_t* c = path; *c != L'\0'; ++c)
+        if (IsSeparator(*c)) return LibraryNameKind::Relative;
+    return LibraryNameKind::Bare;
 }
 
 DWORD LibraryLoadFlags(bool fullyQualified, bool searchFlagsKnown) noexcept
@@ -57,5 +69,12 @@ HMODULE LoadDriverLibrary(const wchar_t* path) noexcept
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    return LoadLibraryExW(path, nullptr, LibraryLoadFlags(IsFullyQualifiedPath(path), LibrarySearchFlagsKnown()));
+    const LibraryNameKind kind = ClassifyLibraryName(path);
+    if (kind == LibraryNameKind::Relative) {
+        WriteLogStr(L"LoadDriverLibrary : refused, a relative path", path);
+        SetLastError(ERROR_INVALID_NAME);
+        return nullptr;
+    }
+    return LoadLibraryExW(path, nullptr,
+                          LibraryLoadFlags(kind == LibraryNameKind::FullPath, LibrarySearchFlagsKnown()));
 }

@@ -59,6 +59,14 @@ bool SplitAtFirstBlank(const WideString& command, CommandParts* parts)
     return true;
 }
 
+SuiteProgramFile ChooseSuiteProgramFile(const CommandParts& parts, bool fullyQualified, bool existingFile)
+{
+    if (!fullyQualified) return SuiteProgramFile::Resolve;
+    if (existingFile) return SuiteProgramFile::Exact;
+    const WideString firstWord = parts.parameters.substr(0, parts.parameters.find(L' '));
+    return firstWord.find(L'\\') != WideString::npos ? SuiteProgramFile::Exact : SuiteProgramFile::Resolve;
+}
+
 WideString FormatDriverUpdateCommand(const WideString& format, const WideString& folder)
 {
     WideString out;

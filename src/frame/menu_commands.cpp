@@ -1,12 +1,14 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <climits>
 #include <new>
 
 #include "app/diagnostic_log.h"
 #include "app/param_file_layout.h"
 #include "app/temp_file.h"
 #include "base/library_load.h"
+#include "config/profile.h"
 #include "frame/main_frame.h"
 #include "frame/menu_command_text.h"
 #include "frame/menu_lookup.h"
@@ -15,6 +17,7 @@
 namespace {
 
 constexpr UINT kFirstShellItem = 950;
+constexpr const wchar_t* kSuiteCommandTooLong = L"CMainFrame::OnUniAux : command line too long, not started";
 // Room for a quoted program path, the switch and a quoted parameter file path.
 constexpr std::size_t kCommandLineChars = 2 * kTextCapacity + 16;
 
@@ -32,11 +35,30 @@ void RunShellItem(const WideString& command)
     OpenWithShell(parts);
 }
 
+// A command that cannot be carried out whole is dropped; the log says why and how long it was.
+void LogTooLong(const wchar_t* what, std::size_t length)
+{
+    WriteLogNum(what, length > INT_MAX ? INT_MAX : static_cast<int>(length));
+}
+
+// The program file itself for the system, or null to let the system resolve the quoted name.
+const wchar_t* ExactProgramFile(const CommandParts& parts)
+{
+    const wchar_t* program = parts.program.c_str();
+    const bool fullyQualified = IsFullyQualifiedPath(program);
+    const bool existingFile =
+        fullyQualified && FileExists(program) && (GetFileAttributesW(program) & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    return ChooseSuiteProgramFile(parts, fullyQualified, existingFile) == SuiteProgramFile::Exact ? program : nullptr;
+}
+
 void RunDriverUpdate(const WideString& format, const wchar_t* folder)
 {
     WriteLog(L"DriverUpdate(Unicode)");
     const WideString commandLine = FormatDriverUpdateCommand(format, folder);
-    if (commandLine.size() >= kTextCapacity) return;  // as any formatted text: too long fails
+    if (commandLine.size() >= kTextCapacity) {  // as any formatted text: too long fails
+        LogTooLong(L"DriverUpdate : command line too long, not started", commandLine.size());
+        return;
+    }
     WriteLogStr(L"CmdLine", commandLine.c_str());
     const CommandParts parts = SplitDriverUpdateCommand(commandLine);
     WriteLogStr(L"Driver update exe", parts.program.c_str());
@@ -56,7 +78,10 @@ void StartSuiteProgram(CMainFrame& frame, const WideString& command)
     CommandParts parts;
     if (!SplitAtFirstBlank(command, &parts)) {
         wchar_t commandLine[kCommandLineChars];
-        if (CopyBounded(commandLine, kCommandLineChars, command.c_str())) frame.StartExe(commandLine);
+        if (CopyBounded(commandLine, kCommandLineChars, command.c_str()))
+            frame.StartExe(commandLine);
+        else
+            LogTooLong(kSuiteCommandTooLong, command.size());
         return;
     }
     const WideString text = FormatSuiteProgramParams(parts.parameters.c_str(), frame.m_szPrinterName,
@@ -66,12 +91,13 @@ void StartSuiteProgram(CMainFrame& frame, const WideString& command)
     DWORD written = 0;
     if (!file.Write(text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)), &written)) return;
 
-    // The program is quoted and, given with its folder, named exactly: a path cut at a blank
-    // ("C:\Program") must fail to start rather than start another program ("C:\Program.exe").
+    // The program is quoted, so the system never cuts it at a blank or tab of its own.
     wchar_t commandLine[kCommandLineChars];
-    if (!FormatBounded(commandLine, kCommandLineChars, L"\"%ls\" /FU \"%ls\"", parts.program.c_str(), file.Name()))
+    if (!FormatBounded(commandLine, kCommandLineChars, L"\"%ls\" /FU \"%ls\"", parts.program.c_str(), file.Name())) {
+        LogTooLong(kSuiteCommandTooLong, parts.program.size());
         return;
-    frame.StartExe(commandLine, IsFullyQualifiedPath(parts.program.c_str()) ? parts.program.c_str() : nullptr);
+    }
+    frame.StartExe(commandLine, ExactProgramFile(parts));
     // The file stays for the started program to read, also when the start failed.
 }
 

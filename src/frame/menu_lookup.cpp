@@ -110,6 +110,10 @@ BOOL CMainFrame::GetDriverUpdateExeName(wchar_t* name, std::size_t nameCapacity,
     if (value.empty()) return FALSE;
 
     const PathParts parts = SplitPath(value.c_str());
+    if (parts.cut) {  // a cut folder or name would start some other program
+        WriteLog(L"CMainFrame::GetDriverUpdateExeName : path too long, refused");
+        return FALSE;
+    }
     wchar_t path[kTextCapacity];
     JoinBounded(path, parts.drive, parts.folder);  // 2 + 255 characters always fit
     WriteLogStr(L"CMainFrame::GetDriverUpdateExeName : Path", path);

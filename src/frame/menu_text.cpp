@@ -5,14 +5,16 @@
 
 namespace {
 
-// Copies [begin, end) into out, keeping at most capacity - 1 characters.
+// Copies [begin, end) into out, keeping at most capacity - 1 characters; false when it had to cut.
 template <std::size_t N>
-void CopyPart(wchar_t (&out)[N], const wchar_t* begin, const wchar_t* end) noexcept
+bool CopyPart(wchar_t (&out)[N], const wchar_t* begin, const wchar_t* end) noexcept
 {
     std::size_t n = static_cast<std::size_t>(end - begin);
-    if (n > N - 1) n = N - 1;
+    const bool whole = n <= N - 1;
+    if (!whole) n = N - 1;
     std::wmemcpy(out, begin, n);
     out[n] = L'\0';
+    return whole;
 }
 
 bool IsPathSeparator(wchar_t c) noexcept
@@ -84,8 +86,8 @@ PathParts SplitPath(const wchar_t* path) noexcept
             break;
         }
     }
-    CopyPart(parts.folder, p, nameStart);
-    CopyPart(parts.name, nameStart, dot);
-    CopyPart(parts.extension, dot, end);
+    const bool whole = CopyPart(parts.folder, p, nameStart) & CopyPart(parts.name, nameStart, dot) &
+                       CopyPart(parts.extension, dot, end);
+    parts.cut = !whole;
     return parts;
 }

@@ -37,11 +37,13 @@ bool ContainsText(const wchar_t* text, const wchar_t* part) noexcept;
 const wchar_t* AfterLastBackslash(const wchar_t* path) noexcept;
 
 // A path cut as the runtime's wide path splitting does: drive ("C:"), folder with its trailing separator,
-// file name and extension with its dot. The drive keeps at most 2 characters, each other part at most 255.
+// file name and extension with its dot. The drive keeps at most 2 characters, each other part at most 255;
+// cut tells that a part was longer, so the parts no longer name the path's file.
 struct PathParts {
     wchar_t drive[3] = {};
     wchar_t folder[256] = {};
     wchar_t name[256] = {};
     wchar_t extension[256] = {};
+    bool cut = false;
 };
 PathParts SplitPath(const wchar_t* path) noexcept;

@@ -1,6 +1,9 @@
-// libFuzzer target: any bytes as UTF-16LE switch text, scanned switch by switch with roomy and tight buffers.
+// libFuzzer target: any bytes as UTF-16LE switch text, scanned switch by switch with roomy and tight buffers,
+// by index and walked in one pass.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cwchar>
 
 #include "app/command_line_info.h"
 
@@ -14,8 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     wchar_t name[260];
     wchar_t value[260];
+    // The walk gives, switch by switch, exactly what GetSwitch gives for each index.
+    SwitchWalk walk(scanner);
+    wchar_t walkName[260];
+    wchar_t walkValue[260];
     for (int k = 0; k < 64; ++k) {
-        if (scanner.GetSwitch(k, name, 260, value, 260) == -1) break;
+        const int count = scanner.GetSwitch(k, name, 260, value, 260);
+        if (walk.Next(walkName, 260, walkValue, 260) != count || std::wcscmp(name, walkName) != 0 ||
+            std::wcscmp(value, walkValue) != 0)
+            std::abort();
+        if (count == -1) break;
     }
     wchar_t tightName[3];
     wchar_t tightValue[5];

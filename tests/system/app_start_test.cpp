@@ -6,10 +6,15 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/diagnostic_log.h"
+#include "app/log_format.h"
+#include "base/unique_handle.h"
 #include "config/printer_records.h"
 #include "support/bench.h"
+#include "support/popup_probe.h"
 
 using namespace bench;
 
@@ -200,6 +205,44 @@ TEST_F(AppStart, WithdrawnIconLosesItsStartupValueAndParameterFile)
 
     DeleteRunValue(L"Bench Other");
     DeleteTestPrinter(printer);
+}
+
+TEST_F(AppStart, PeerHoldingTheLogLockSlowsNeitherTheStartNorThePopup)
+{
+    // This process takes the log file's cross-process lock, as a suspended peer would, and keeps it.
+    wchar_t logPath[MAX_PATH];
+    ASSERT_TRUE(ChooseLogPath(logPath, MAX_PATH));
+    wchar_t lockName[kLogLockNameCapacity];
+    FormatLogLockName(logPath, lockName, kLogLockNameCapacity);
+    UniqueKernelHandle lock(CreateMutexW(nullptr, FALSE, lockName));
+    ASSERT_TRUE(lock);
+    const DWORD taken = WaitForSingleObject(lock.get(), 5000);
+    ASSERT_TRUE(taken == WAIT_OBJECT_0 || taken == WAIT_ABANDONED);
+
+    Process program;
+    HWND frame = StartRunningInstance(program, L"/P \"Bench P1\" /D \"QS Bench Driver\" /O \"USB001\" /M \"1234\"");
+    ASSERT_NE(frame, nullptr);
+    const std::size_t started = LogTextsOf(program.Id()).size();
+    {
+        MenuGuard guard(program.Id(), frame);
+        RightClickIcon(frame, {120, 100});
+        ASSERT_NE(WaitForMenuWindow(program.Id(), 10000), nullptr);
+    }
+    const std::size_t popupShown = LogTextsOf(program.Id()).size();
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(program.Wait(10000).finished);
+    ReleaseMutex(lock.get());
+
+    // The start and the popup each as one run of lines: no line waited a second for the one before.
+    std::vector<LogLine> lines;
+    for (const auto& line : ReadLog())
+        if (line.processId == program.Id()) lines.push_back(line);
+    ASSERT_GE(lines.size(), popupShown);
+    ASSERT_GT(popupShown, started + 1);
+    for (const auto& [from, to] : {std::pair{std::size_t{0}, started}, std::pair{started, popupShown}})
+        for (std::size_t i = from + 1; i < to; ++i)
+            EXPECT_LT(lines[i].tick - lines[i - 1].tick, 1000u) << lines[i - 1].raw << " / " << lines[i].raw;
+    EXPECT_EQ(lines.back().text, "***** LOG END ******");
 }
 
 TEST_F(AppStart, MessagesReachOnlyTheirHandlers)

@@ -20,6 +20,7 @@ constexpr const wchar_t* kDriver = L"QS Menu Driver";
 constexpr const wchar_t* kHoldEvent = L"QS_MenuCommandHold";
 constexpr const wchar_t* kSemaphore = L"ORV_UtyCall_OBJ_Bench Menu";
 constexpr const wchar_t* kCutProgram = L"C:\\QSCUT.EXE";
+constexpr std::size_t kOverlongUpdateArguments = 240;
 
 // Setup data of the driver: the driver key (1) and its menu key (2).
 std::string MenuSetup()
@@ -44,6 +45,12 @@ std::string MenuSetup()
     };
     std::string setup;
     for (const char* line : lines) setup += std::string(line) + "\r\n";
+    // A suite program given by full path without its extension.
+    setup += "REGENTER=2,\"937\",\"C:\\QSPROG\\ORDER /MENU\"\r\n";
+    // Too long to run: a driver update longer than a formatted text once its folder is in, and a command
+    // without a blank longer than a command line.
+    setup += "REGENTER=2,\"935\",\"%sQ_SUPD.EXE /" + std::string(kOverlongUpdateArguments, 'x') + "\"\r\n";
+    setup += "REGENTER=2,\"936\",\"C:\\" + std::string(600, 'L') + ".EXE\"\r\n";
     // Commands of 259 characters: a suite program that does not exist, and a utility path that does not.
     setup += "REGENTER=2,\"926\",\"C:\\" + std::string(246, 'P') + ".EXE /MENU\"\r\n";
     setup += "REGENTER=2,\"927\",\"C:\\" + std::string(241, 'U') + "\\Q_SUTY.DLL /U2\"\r\n";
@@ -300,6 +307,33 @@ TEST_F(MenuCommands, ProgramPathCutAtItsBlankFailsToStartInsteadOfStartingAnothe
     Sleep(1500);  // time for a wrongly started program to record itself
     DeleteFileW(kCutProgram);
     EXPECT_TRUE(logged);
+    EXPECT_EQ(ReadBytes(m_calls), "");
+    EXPECT_TRUE(m_program.Running());
+}
+
+TEST_F(MenuCommands, ProgramGivenByFullPathWithoutItsExtensionStarts)
+{
+    CreateDirectoryW(L"C:\\QSPROG", nullptr);
+    ASSERT_TRUE(CopyFileW(KitPath(L"Q_S20RN1.EXE").c_str(), L"C:\\QSPROG\\ORDER.EXE", FALSE));
+    Choose(937);
+    const std::vector<std::string> call = WaitForCall("ORDER.EXE");
+    DeleteFileW(L"C:\\QSPROG\\ORDER.EXE");
+    RemoveDirectoryW(L"C:\\QSPROG");
+    ASSERT_GE(call.size(), 3u);
+    EXPECT_EQ(call[1].rfind("/FU \"", 0), 0u) << call[1];
+    EXPECT_EQ(call[2].rfind(Utf16Hex("/MENU\n").substr(0, 24), 0), 0u) << call[2];
+}
+
+TEST_F(MenuCommands, CommandsTooLongToRunAreDroppedWithTheirReason)
+{
+    // The update's folder is the driver folder with its backslash; "%s" makes way for it.
+    const std::size_t updateLength = DriverDirectory().size() + 1 + std::string("Q_SUPD.EXE /").size() +
+                                     kOverlongUpdateArguments;
+    Choose(935);
+    EXPECT_TRUE(WaitFor("DriverUpdate : command line too long, not started : " + std::to_string(updateLength)));
+    Choose(936);
+    EXPECT_TRUE(WaitFor("CMainFrame::OnUniAux : command line too long, not started : 607"));
+    for (const auto& text : Texts()) EXPECT_EQ(text.rfind("CMainFrame::StartExe", 0), std::string::npos) << text;
     EXPECT_EQ(ReadBytes(m_calls), "");
     EXPECT_TRUE(m_program.Running());
 }

@@ -72,6 +72,24 @@ TEST_F(PrinterWatch, DeletedPrinterEndsTheInstanceAndRemovesItsTraces)
     EXPECT_GE(CountLogLines(pid, "Delete Reg HKCU\\run"), 1);
 }
 
+TEST_F(PrinterWatch, StartupValueOfManySwitchesDoesNotHoldUpTheCleanUp)
+{
+    Process program;
+    ASSERT_NE(StartInstance(program), nullptr);
+    // Rewritten meanwhile with 120,000 switches: far longer than a command line, so it names no file of ours,
+    // and it is not read switch by switch from its start again and again.
+    std::wstring switches;
+    for (int i = 0; i < 120000; ++i) switches += L" /A";
+    ASSERT_TRUE(SetRunValue(kPrinter, L"\"" + ProgramPath() + L"\" /FU \"" + m_paramFile + L"\"" + switches));
+    DeleteTestPrinter(kPrinter);
+
+    const RunResult result = program.Wait(15000);
+    ASSERT_TRUE(result.finished);
+    EXPECT_FALSE(RunValueExists(kPrinter));
+    EXPECT_FALSE(RecordExists());
+    EXPECT_TRUE(FileExistsAt(m_paramFile));
+}
+
 TEST_F(PrinterWatch, MonitoringSwitchedOffEndsTheInstanceAndKeepsItsTraces)
 {
     Process program;

@@ -25,16 +25,22 @@ void PrintTo(const Switch& s, std::ostream* os)
         << "}";
 }
 
-// Buffers start dirty: the scanner must empty them itself, and must leave both empty on -1.
+// Buffers start dirty: the scanner must empty them itself, and must leave both empty on -1. Walking the
+// switches in one pass gives each one exactly as asking for it by its index.
 std::vector<Switch> ScanAll(const std::wstring& text)
 {
     CommandLineScanner scanner;
     scanner.m_szCmdLine = text;
+    SwitchWalk walk(scanner);
     std::vector<Switch> found;
     for (int k = 0;; ++k) {
         wchar_t name[kTextCapacity] = L"dirty";
         wchar_t value[kTextCapacity] = L"dirty";
         const int count = scanner.GetSwitch(k, name, kTextCapacity, value, kTextCapacity);
+        wchar_t walkName[kTextCapacity] = L"dirty";
+        wchar_t walkValue[kTextCapacity] = L"dirty";
+        EXPECT_EQ(walk.Next(walkName, kTextCapacity, walkValue, kTextCapacity), count) << k;
+        EXPECT_EQ(std::wstring(walkName) + L"|" + walkValue, std::wstring(name) + L"|" + value) << k;
         if (count == -1) {
             EXPECT_EQ(name[0], L'\0');
             EXPECT_EQ(value[0], L'\0');

@@ -54,6 +54,57 @@ TEST(LibraryLoad, BothWaysFindTheNeighbourInTheLibrarysFolder)
     EXPECT_TRUE(routed);
 }
 
+TEST(LibraryLoad, NamesAreBareFullOrRefused)
+{
+    struct Case {
+        const wchar_t* name;
+        LibraryNameKind kind;
+    };
+    const Case cases[] = {
+        {L"Q_SUTY.DLL", LibraryNameKind::Bare},
+        {L"", LibraryNameKind::Bare},
+        {L"C:\\Drv\\Q_SUTY.DLL", LibraryNameKind::FullPath},
+        {L"c:/Drv/Q_SUTY.DLL", LibraryNameKind::FullPath},
+        {L"\\\\server\\share\\Q_SUTY.DLL", LibraryNameKind::FullPath},
+        {L"C:Q_SUTY.DLL", LibraryNameKind::Relative},
+        {L"C:", LibraryNameKind::Relative},
+        {L"\\Q_SUTY.DLL", LibraryNameKind::Relative},
+        {L"/Q_SUTY.DLL", LibraryNameKind::Relative},
+        {L"sub\\Q_SUTY.DLL", LibraryNameKind::Relative},
+        {L"sub/Q_SUTY.DLL", LibraryNameKind::Relative},
+        {L".\\Q_SUTY.DLL", LibraryNameKind::Relative},
+        {L"..\\Q_SUTY.DLL", LibraryNameKind::Relative},
+        {L"Q_SUTY.DLL\\", LibraryNameKind::Relative},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ClassifyLibraryName(c.name), c.kind) << Narrow(c.name);
+}
+
+// Without the search flags (older systems) the loader completes such a name from the current folder.
+TEST(LibraryLoad, RelativePathIsRefusedThoughTheCurrentFolderHoldsTheLibrary)
+{
+    const std::wstring folder = TempFolder() + L"qs_relative_load";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    CreateDirectoryW((folder + L"\\sub").c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW(KitPath(L"Q_SUTY.DLL").c_str(), (folder + L"\\sub\\Q_SUTY.DLL").c_str(), FALSE));
+    wchar_t previous[MAX_PATH];
+    ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, previous), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+    {
+        for (const wchar_t* name : {L"sub\\Q_SUTY.DLL", L"sub/Q_SUTY.DLL", L".\\sub\\Q_SUTY.DLL"}) {
+            SetLastError(0);
+            UniqueModule refused(LoadDriverLibrary(name));
+            EXPECT_FALSE(refused) << Narrow(name);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME)) << Narrow(name);
+        }
+        UniqueModule full(LoadDriverLibrary((folder + L"\\sub\\Q_SUTY.DLL").c_str()));
+        EXPECT_TRUE(full);
+    }
+    SetCurrentDirectoryW(previous);
+    DeleteFileW((folder + L"\\sub\\Q_SUTY.DLL").c_str());
+    RemoveDirectoryW((folder + L"\\sub").c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
 TEST(LibraryLoad, ProgramStartsWhereTheSearchFunctionsAreMissing)
 {
     // Windows 7 without update KB2533623 lacks these; an import of one would stop the program from loading.

@@ -69,3 +69,29 @@ TEST(MenuCommandText, DriverUpdateAndSuiteCommandsSplit)
     EXPECT_FALSE(SplitAtFirstBlank(L"C:\\Prog\\Order.exe", &suite));
     EXPECT_FALSE(SplitAtFirstBlank(L"C:\\Prog\\Order.exe\t/MENU", &suite));
 }
+
+TEST(MenuCommandText, SuiteProgramIsNamedExactlyWhenItExistsOrWasCutAtItsBlank)
+{
+    using enum SuiteProgramFile;
+    struct Case {
+        const wchar_t* command;
+        bool fullyQualified;
+        bool existingFile;
+        SuiteProgramFile file;
+    };
+    const Case cases[] = {
+        {L"C:\\Prog\\Order /MENU", true, false, Resolve},  // the system adds ".exe"
+        {L"C:\\Prog\\Order.exe /MENU", true, true, Exact},
+        {L"C:\\Prog\\Order /MENU", true, true, Exact},  // a file without an extension
+        {L"C:\\Program Files\\Prog\\Order.exe /MENU", true, false, Exact},  // cut: must not start C:\Program.exe
+        {L"C:\\Prog\\Order /MENU C:\\data", true, false, Resolve},      // only the first word continues a path
+        {L"C:\\Prog\\Order  /MENU", true, false, Resolve},
+        {L"Order Files\\x.exe", false, false, Resolve},  // not a full path: the system's search as ever
+        {L"Order /MENU", false, false, Resolve},
+    };
+    for (const auto& c : cases) {
+        CommandParts parts;
+        ASSERT_TRUE(SplitAtFirstBlank(c.command, &parts)) << Narrow(c.command);
+        EXPECT_EQ(ChooseSuiteProgramFile(parts, c.fullyQualified, c.existingFile), c.file) << Narrow(c.command);
+    }
+}

@@ -111,3 +111,24 @@ TEST_F(MenuLookup, DriverUpdateProgramGivesNameAndFolder)
     EXPECT_FALSE(m_frame.GetDriverUpdateExeName(name, 260, path, 260));
     EXPECT_FALSE(m_frame.IsDriverUpdateItem(930));
 }
+
+TEST_F(MenuLookup, DriverUpdatePathWhoseFolderCannotBeHeldWholeIsRefused)
+{
+    struct Case {
+        std::string value;
+        BOOL result;
+    };
+    const Case cases[] = {
+        {"C:\\" + std::string(253, 'd') + "\\Q_SUPD.EXE", TRUE},   // a folder of 255 characters
+        {"C:\\" + std::string(254, 'd') + "\\Q_SUPD.EXE", FALSE},  // 256: it would be cut to another folder
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.size());
+        Install(DriverValue("DriverUpdateName", c.value));
+        wchar_t name[260] = L"stale";
+        wchar_t path[260] = L"stale";
+        EXPECT_EQ(m_frame.GetDriverUpdateExeName(name, 260, path, 260), c.result);
+        EXPECT_EQ(std::wstring(name), c.result ? L"Q_SUPD.EXE" : L"");
+        EXPECT_EQ(path[0] != L'\0', c.result != FALSE);
+    }
+}

@@ -135,3 +135,20 @@ TEST(MenuText, SplitPartsAreCutAtTheirCapacity)
     EXPECT_EQ(std::wstring(parts.name), std::wstring(255, L'n'));
     EXPECT_STREQ(parts.extension, L".exe");
 }
+
+TEST(MenuText, SplitTellsWhetherAPartWasCut)
+{
+    struct Case {
+        std::wstring path;
+        bool cut;
+    };
+    const auto folder = [](std::size_t length) { return L"\\" + std::wstring(length - 2, L'f') + L"\\"; };
+    const Case cases[] = {
+        {L"C:" + folder(255) + L"Q_SUPD.EXE", false},
+        {L"C:" + folder(256) + L"Q_SUPD.EXE", true},
+        {L"C:\\Drv\\" + std::wstring(255, L'n') + L".EXE", false},
+        {L"C:\\Drv\\Q_SUPD." + std::wstring(255, L'e'), true},
+        {L"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitPath(c.path.c_str()).cut, c.cut) << c.path.size();
+}

@@ -1,6 +1,7 @@
 // Removal of start-up traces, against the real registry and files of the prefix.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/run_value_scan.h"
@@ -65,6 +66,32 @@ TEST(StartupCleanup, ParamFileIsTheValueOfTheLastFuSwitch)
     wchar_t tight[5];
     EXPECT_FALSE(ParamFileOfRunValue(L"x /FU \"12345\"", tight, 5));
     EXPECT_STREQ(tight, L"");
+}
+
+TEST(StartupCleanup, ValueLongerThanACommandLineIsNotOurs)
+{
+    const std::wstring file = L"C:\\t\\Q_S1.tmp";
+    const std::wstring names = L"x.exe /FU \"" + file + L"\"";
+    std::wstring switches;
+    for (int i = 0; i < 10000; ++i) switches += L" /A";
+    struct Case {
+        const char* what;
+        std::wstring commandLine;
+        bool ours;
+    };
+    const Case cases[] = {
+        {"as long as a command line can be", names + std::wstring(kMaxCommandLineChars - names.size(), L' '), true},
+        {"one character longer", names + std::wstring(kMaxCommandLineChars + 1 - names.size(), L' '), false},
+        {"10,000 switches before the file", L"x.exe" + switches + L" /FU \"" + file + L"\"", true},
+        {"the file before 10,000 switches", names + switches, true},
+        {"20,000 switches", names + switches + switches, false},
+    };
+    for (const auto& c : cases) {
+        wchar_t path[260] = L"dirty";
+        EXPECT_EQ(ParamFileOfRunValue(c.commandLine.c_str(), path, 260), c.ours) << c.what;
+        EXPECT_EQ(path, c.ours ? file : L"") << c.what;
+        EXPECT_EQ(RunValueNamesParamFile(c.commandLine.c_str(), file.c_str()), c.ours) << c.what;
+    }
 }
 
 TEST(StartupCleanup, ScanPassesOverWhatItCannotReadAndMatchesTheWholePath)
