@@ -49,6 +49,16 @@ BOOL CMainFrame::CheckUtyCall()
     return m_UtyCall.CheckUtyCall(1);
 }
 
+void CMainFrame::OnDestroy()
+{
+    struct GiveUnitBack {
+        CUtyCall& runner;
+        ~GiveUnitBack() { runner.EndClosing(); }
+    } const giveUnitBack{m_UtyCall};
+    CheckUtyCall();
+    DestroyWindow();
+}
+
 int CMainFrame::DestroyWindow()
 {
     WriteLog(L"CMainFrame::DestroyWindow");

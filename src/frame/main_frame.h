@@ -36,6 +36,11 @@ public:
     BOOL CreateFrameWindow(const wchar_t* className, const wchar_t* title, DWORD style, HINSTANCE instance,
                            void* param);
     BOOL CheckUtyCall();
+    // WM_DESTROY: waits for a running maintenance function, then the clean-up (DestroyWindow). The unit the
+    // wait took keeps new starts out during the clean-up and is given back after it, also when it fails.
+    void OnDestroy();
+    // From WM_DESTROY on the frame handles no message: what is sent to the window meanwhile is only answered.
+    bool IsClosing() const noexcept { return m_UtyCall.IsClosing(); }
 
     // Start-up and icon.
     int StartUp();

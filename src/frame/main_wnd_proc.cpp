@@ -31,13 +31,14 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     CMainFrame* frame = g_pMainFrame;
     // One message is one operation: the spooler's answers about the driver are asked once within it.
     const SetupDataOperation operation;
-    // No memory for a handler's texts drops that message's work; the window and the process go on.
-    if (frame != nullptr) try {
+    // No memory for a handler's texts drops that message's work; the window and the process go on. Once the
+    // close has begun, messages sent while it waits for a maintenance function (a driver's export may send to
+    // this window, or own a dialog by it) get the default processing alone: no popup, command or second close.
+    if (frame != nullptr && !frame->IsClosing()) try {
         switch (message) {
         case WM_DESTROY:
             WriteLog(L"WM_DESTROY");
-            frame->CheckUtyCall();
-            frame->DestroyWindow();
+            frame->OnDestroy();
             PostQuitMessage(0);
             break;
         case WM_CLOSE:

@@ -39,6 +39,20 @@ bool TryTake(HANDLE semaphore) noexcept
     return WaitForSingleObject(semaphore, 0) == WAIT_OBJECT_0;
 }
 
+// Waits for the object on the user-interface thread. Messages that other threads or processes send to this
+// thread's windows are answered meanwhile (a sender waiting for the answer while this thread waits for it would
+// never end); posted messages and input stay queued for the message loop. False when the wait failed.
+bool WaitAnsweringSentMessages(HANDLE object) noexcept
+{
+    for (;;) {
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);  // answers what was sent so far
+        const DWORD result = MsgWaitForMultipleObjectsEx(1, &object, INFINITE, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
+        if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED_0) return true;
+        if (result != WAIT_OBJECT_0 + 1) return false;
+    }
+}
+
 bool IsEmpty(const wchar_t* text) noexcept
 {
     return text == nullptr || text[0] == L'\0';
@@ -58,6 +72,13 @@ CUtyCall::CUtyCall() noexcept
 CUtyCall::~CUtyCall()
 {
     if (m_hThread) WaitForSingleObject(m_hThread.get(), INFINITE);
+    EndClosing();
+}
+
+void CUtyCall::WorkerGivesUnitBack() noexcept
+{
+    m_fWorkerRuns = false;  // first: a start that then finds the unit free finds the worker done too
+    ReleaseSemaphore(m_hSemaphore.get(), 1, nullptr);
 }
 
 BOOL CUtyCall::IsUtyCallMenu(const wchar_t* driver, const wchar_t* printer, const wchar_t* modelId,
@@ -85,17 +106,28 @@ void CUtyCall::StartUtyCall(const wchar_t* printer, const wchar_t* command)
         return;
     }
     WriteLogStr(L"Semaphore name", name);
+    if (m_fClosing) return;
     if (!m_hSemaphore) {
         m_hSemaphore.reset(CreateSemaphoreW(nullptr, 1, 1, name));
         if (!m_hSemaphore) return;
     }
     if (!TryTake(m_hSemaphore.get())) return;  // one runs already, here or in another process
     SemaphoreUnit unit(m_hSemaphore.get());
+    // A semaphore created elsewhere with more units lets a second start take one while this runner's worker
+    // still reads the path and number that the start would overwrite.
+    if (m_fWorkerRuns) {
+        WriteLog(L"Utility executing");
+        return;
+    }
 
     if (!CopyBounded(m_szPrinter, printer)) return;
     if (ParseUtyCommand(command, m_szDllPath, kTextCapacity, &m_nFunction) != UtyCommandResult::Ok) return;
+    m_fWorkerRuns = true;
     HANDLE thread = CreateThread(nullptr, 0, UtyCallThread, this, 0, nullptr);
-    if (thread == nullptr) return;
+    if (thread == nullptr) {
+        m_fWorkerRuns = false;
+        return;
+    }
     unit.HandOver();
     m_hThread.reset(thread);
 }
@@ -105,7 +137,7 @@ void CUtyCall::UtyCallMain() noexcept
     WriteLog(L"CUtyCall::UtyCallMain");
     UniqueModule library(LoadDriverLibrary(m_szDllPath));
     if (!library) {
-        ReleaseSemaphore(m_hSemaphore.get(), 1, nullptr);
+        WorkerGivesUnitBack();
         WriteLog(L"Error LoadLibrary");
         return;
     }
@@ -122,25 +154,39 @@ void CUtyCall::UtyCallMain() noexcept
         WriteLog(L"default");
     }
     library.reset();
-    ReleaseSemaphore(m_hSemaphore.get(), 1, nullptr);
+    WorkerGivesUnitBack();
     WriteLog(L"Exit CUtyCall::UtyCallMain");
 }
 
 BOOL CUtyCall::CheckUtyCall(int wait)
 {
     WriteLog(L"CUtyCall::CheckUtyCall");
+    if (wait == 1) m_fClosing = true;
     if (!m_hSemaphore) return TRUE;  // no function was ever started here
     if (wait == 1) {
-        WaitForSingleObject(m_hSemaphore.get(), INFINITE);
-        // The worker gives the unit back just before it ends; its last line belongs before the clean-up.
-        if (m_hThread) WaitForSingleObject(m_hThread.get(), INFINITE);
+        if (m_fHoldsClosingUnit) return TRUE;
+        m_fHoldsClosingUnit = WaitAnsweringSentMessages(m_hSemaphore.get());
+        // The worker gives the unit back just before it ends; its last line belongs before the clean-up. With
+        // a semaphore of more units the unit just taken may not even be the worker's.
+        if (m_hThread) WaitAnsweringSentMessages(m_hThread.get());
         return TRUE;
     }
-    if (!TryTake(m_hSemaphore.get())) {
+    if (m_fHoldsClosingUnit) {  // the close's own unit: no function runs, the clean-up's checks go on
+        WriteLog(L"Utility not executing");
+        return TRUE;
+    }
+    if (m_fWorkerRuns || !TryTake(m_hSemaphore.get())) {
         WriteLog(L"Utility executing");
         return FALSE;
     }
     ReleaseSemaphore(m_hSemaphore.get(), 1, nullptr);
     WriteLog(L"Utility not executing");
     return TRUE;
+}
+
+void CUtyCall::EndClosing() noexcept
+{
+    if (!m_fHoldsClosingUnit) return;
+    m_fHoldsClosingUnit = false;
+    ReleaseSemaphore(m_hSemaphore.get(), 1, nullptr);
 }

@@ -1,7 +1,10 @@
 #pragma once
 // Runs one maintenance export of the driver's utility library on a worker thread, one at a time per printer:
-// a named semaphore per printer, shared with every process that uses the same name, says that one runs.
+// a named semaphore per printer, shared with every process that uses the same name, says that one runs. This
+// runner never has more than one worker, whatever count the process that created the semaphore gave it.
 #include <windows.h>
+
+#include <atomic>
 
 #include "base/bounded_text.h"
 #include "base/unique_handle.h"
@@ -9,15 +12,25 @@
 class CUtyCall {
 public:
     CUtyCall() noexcept;
-    // Waits for a worker of this runner that still runs: it works on this object's buffers.
+    // Waits for a worker of this runner that still runs (it works on this object's buffers), and gives back a
+    // unit the close still holds.
     ~CUtyCall();
     CUtyCall(const CUtyCall&) = delete;
     CUtyCall& operator=(const CUtyCall&) = delete;
 
     BOOL IsUtyCallMenu(const wchar_t* driver, const wchar_t* printer, const wchar_t* modelId, const wchar_t* command);
+    // Refused (dropped, not queued) while a function runs, here or in another process, and once the close
+    // has begun.
     void StartUtyCall(const wchar_t* printer, const wchar_t* command);
-    // 0: TRUE when no function runs. 1: waits until the running one has ended and keeps the unit.
+    // 0: TRUE when no function runs; the unit the close holds is none. 1: the close begins: no start from now
+    // on; waits until a running function has ended, answering meanwhile only the messages that other threads
+    // send to this thread's windows (the running export may send to the frame window, or own a dialog by it),
+    // and keeps the unit until EndClosing.
     BOOL CheckUtyCall(int wait);
+    // Gives back the unit the close took, once the clean-up is done: a unit is not returned when its process
+    // ends, and every other holder of the name would see a function running for good.
+    void EndClosing() noexcept;
+    bool IsClosing() const noexcept { return m_fClosing; }
     void UtyCallMain() noexcept;
 
     wchar_t m_szArg3[kTextCapacity];
@@ -29,4 +42,12 @@ public:
     UniqueKernelHandle m_hSemaphore;
     // The last worker started; kept (the one before is closed) so that only one handle is ever held.
     UniqueKernelHandle m_hThread;
+    // This runner's worker holds a unit: from the start until the worker gives the unit back, after which it
+    // reads none of the runner's buffers any more.
+    std::atomic<bool> m_fWorkerRuns{false};
+    bool m_fClosing = false;           // set by the close's wait, never cleared
+    bool m_fHoldsClosingUnit = false;  // the close's wait took the unit, and EndClosing has not given it back
+
+private:
+    void WorkerGivesUnitBack() noexcept;
 };

@@ -213,7 +213,7 @@ TEST_F(UtyCallRunner, AnotherHolderOfTheNameBlocksTheRunner)
     EXPECT_TRUE(UnitFree(runner));
 }
 
-TEST_F(UtyCallRunner, WaitingCheckReturnsOnlyAfterTheExportReturnedAndKeepsTheUnit)
+TEST_F(UtyCallRunner, WaitingCheckReturnsOnlyAfterTheExportReturnedAndKeepsTheUnitUntilTheCloseEnds)
 {
     CUtyCall runner;
     runner.StartUtyCall(L"Bench Closing", Command(L" /U11").c_str());
@@ -233,6 +233,63 @@ TEST_F(UtyCallRunner, WaitingCheckReturnsOnlyAfterTheExportReturnedAndKeepsTheUn
     EXPECT_TRUE(runner.CheckUtyCall(1));
     EXPECT_EQ(WaitForSingleObject(runner.m_hThread.get(), 0), WAIT_OBJECT_0);  // the worker has ended
     EXPECT_EQ(Calls(), "UtAutoCleanHeadW\tBench Closing\n");
-    EXPECT_FALSE(UnitFree(runner));  // closing: the unit stays taken
     WaitForSingleObject(releaser.get(), 5000);
+
+    // Closing: the unit stays taken for every other holder of the name, and no start gets in.
+    UniqueKernelHandle other(
+        OpenSemaphoreW(SYNCHRONIZE | SEMAPHORE_MODIFY_STATE, FALSE, L"ORV_UtyCall_OBJ_Bench Closing"));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(WaitForSingleObject(other.get(), 0), WAIT_TIMEOUT);
+    runner.StartUtyCall(L"Bench Closing", Command(L" /U2").c_str());
+    EXPECT_TRUE(WorkerEnded(runner));
+    // The clean-up's printer check runs: the unit the close holds is no function running.
+    EXPECT_TRUE(runner.CheckUtyCall(0));
+    EXPECT_EQ(WaitForSingleObject(other.get(), 0), WAIT_TIMEOUT);
+
+    // Once the clean-up is done the unit is given back: a unit is not returned when its process ends.
+    runner.EndClosing();
+    EXPECT_EQ(WaitForSingleObject(other.get(), 0), WAIT_OBJECT_0);
+    ReleaseSemaphore(other.get(), 1, nullptr);
+    runner.StartUtyCall(L"Bench Closing", Command(L" /U2").c_str());  // a closed runner starts nothing
+    EXPECT_TRUE(WorkerEnded(runner));
+    EXPECT_EQ(Calls(), "UtAutoCleanHeadW\tBench Closing\n");
+}
+
+TEST_F(UtyCallRunner, AClosedRunnerWithoutASemaphoreHoldsNothingAndStartsNothing)
+{
+    CUtyCall runner;
+    EXPECT_TRUE(runner.CheckUtyCall(1));
+    runner.StartUtyCall(L"Bench Never", Command(L" /U2").c_str());
+    EXPECT_FALSE(runner.m_hThread);
+    EXPECT_FALSE(runner.m_hSemaphore);
+    runner.EndClosing();
+    EXPECT_EQ(Calls(), "");
+}
+
+TEST_F(UtyCallRunner, ASemaphoreOfTwoUnitsStillRunsOneWorkerAtATime)
+{
+    // Another program created the name with two units.
+    UniqueKernelHandle peer(CreateSemaphoreW(nullptr, 2, 2, L"ORV_UtyCall_OBJ_Bench Units"));
+    ASSERT_TRUE(peer);
+    CUtyCall runner;
+    runner.StartUtyCall(L"Bench Units", Command(L" /U2").c_str());
+    ASSERT_TRUE(runner.m_hThread);
+    const DWORD worker = GetThreadId(runner.m_hThread.get());
+    ASSERT_TRUE(PollUntil(10000, [&] { return !Calls().empty(); }));
+
+    runner.StartUtyCall(L"Bench Units", Command(L" /U4").c_str());
+    EXPECT_EQ(GetThreadId(runner.m_hThread.get()), worker);
+    EXPECT_EQ(runner.m_nFunction, 2);
+    EXPECT_FALSE(UnitFree(runner));  // its own worker runs, though the semaphore has a unit left
+    EXPECT_EQ(WaitForSingleObject(peer.get(), 0), WAIT_OBJECT_0);
+    ReleaseSemaphore(peer.get(), 1, nullptr);
+
+    SetEvent(m_hold.get());
+    ASSERT_TRUE(WorkerEnded(runner));
+    EXPECT_TRUE(UnitFree(runner));
+    EXPECT_EQ(Calls(), "UtCleanHeadW\tBench Units\n");
+    LONG before = 0;
+    ASSERT_EQ(WaitForSingleObject(peer.get(), 0), WAIT_OBJECT_0);
+    ReleaseSemaphore(peer.get(), 1, &before);
+    EXPECT_EQ(before, 1);  // both units free again
 }
