@@ -9,6 +9,7 @@
 
 #include "base/unique_handle.h"
 #include "support/bench.h"
+#include "support/kit_calls.h"
 
 using namespace bench;
 
@@ -83,11 +84,7 @@ protected:
     {
         EnableLog();
         ResetLog();
-        m_calls = TempFolder() + L"qs_menu_calls.txt";
-        DeleteFileW(m_calls.c_str());
-        SetEnvironmentVariableW(L"QS_KIT_CALLS", m_calls.c_str());
-        SetEnvironmentVariableW(L"QS_KIT_HOLD", kHoldEvent);
-        m_hold.reset(CreateEventW(nullptr, TRUE, TRUE, kHoldEvent));  // set: functions return at once
+        m_calls = RecordKitCalls(L"qs_menu_calls.txt", kHoldEvent, m_hold);  // functions return at once
         ASSERT_TRUE(m_hold);
         ASSERT_TRUE(InstallBenchDriver({kDriver, L"QSMENU", L"1234", L"", MenuSetup()}));
         ASSERT_TRUE(AddTestPrinter(kPrinter, kPort, kDriver));

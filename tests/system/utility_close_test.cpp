@@ -11,6 +11,7 @@
 #include "base/unique_handle.h"
 #include "config/printer_records.h"
 #include "support/bench.h"
+#include "support/kit_calls.h"
 
 using namespace bench;
 
@@ -50,11 +51,7 @@ protected:
         EnableLog();
         ResetLog();
         DeleteRegTree(kRecordsByPrinterKey);
-        m_calls = TempFolder() + L"qs_close_calls.txt";
-        DeleteFileW(m_calls.c_str());
-        SetEnvironmentVariableW(L"QS_KIT_CALLS", m_calls.c_str());
-        SetEnvironmentVariableW(L"QS_KIT_HOLD", kHoldEvent);
-        m_hold.reset(CreateEventW(nullptr, TRUE, TRUE, kHoldEvent));  // set: functions return at once
+        m_calls = RecordKitCalls(L"qs_close_calls.txt", kHoldEvent, m_hold);  // functions return at once
         ASSERT_TRUE(m_hold);
         ASSERT_TRUE(InstallBenchDriver({L"QS Close Driver", L"QSCLOSE", L"1234", L"", kCloseSetup}));
         ASSERT_TRUE(AddTestPrinter(kPrinter, L"USB016", L"QS Close Driver"));
