@@ -1,6 +1,7 @@
 #include "config/printer_presence.h"
 
 #include "config/profile.h"
+#include "setupdata/lookup_fault.h"
 
 PrinterPresence PresenceAfterOpenFailure(DWORD error) noexcept
 {
@@ -22,4 +23,14 @@ PrinterPresence OpenPrinterChecked(const wchar_t* printer, UniquePrinter& handle
     const DWORD failure = GetLastError();
     if (error != nullptr) *error = failure;
     return PresenceAfterOpenFailure(failure);
+}
+
+bool SpoolerAnswers(DWORD* error)
+{
+    UniquePrinter server;
+    SetLastError(ERROR_SUCCESS);
+    if (OpenPrinterW(nullptr, server.put(), nullptr)) return true;
+    const DWORD failure = GetLastError();
+    if (error != nullptr) *error = failure;
+    return ClassifyLookupError(failure) != LookupFault::Passing;
 }

@@ -13,3 +13,7 @@ PrinterPresence PresenceAfterOpenFailure(DWORD error) noexcept;
 
 // Opens the printer for use; Present with the handle in printer, else Gone or Unknown (the error in *error).
 PrinterPresence OpenPrinterChecked(const wchar_t* printer, UniquePrinter& handle, DWORD* error = nullptr);
+
+// Whether the spooler answers at all now (asked for the local print server). A spooler that is not running yet
+// or restarting does not; its error is then in *error. An answer that refuses is still an answer.
+bool SpoolerAnswers(DWORD* error = nullptr);

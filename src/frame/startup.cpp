@@ -13,6 +13,7 @@
 #include "config/registry_key.h"
 #include "frame/main_frame.h"
 #include "instances/instance_map.h"
+#include "setupdata/setup_data_cache.h"
 
 namespace {
 
@@ -63,11 +64,15 @@ int CMainFrame::StartUp()
     for (int i = 0; i < 5; ++i)
         if (!CopyBounded(m_szMessages[i], kMessages[i])) return -1;
 
-    if (DuplicationChk() == 0) return 0;
+    if (DuplicationChk() == 0) {
+        WriteLogStr(L"Start ended", L"duplicate check");
+        return 0;
+    }
     if (m_fRemove) {
         ClearMapPrinter(m_hMapFile, m_szPrinterName, m_szPortName, 3, m_hWnd);
         if (m_hMapFile != nullptr) CloseHandle(m_hMapFile);
         m_hMapFile = nullptr;
+        WriteLogStr(L"Start ended", L"remove mode");
         return 0;
     }
     const int disabled = IsMonitoringDisabled(m_szPrinterName);
@@ -79,16 +84,44 @@ int CMainFrame::StartUp()
     // so the next start finds everything as it was.
     if (disabled == -1) return 0;
 
-    const int haveDatPath = GetDatPath(m_szDatPath, kTextCapacity, m_szDriverName, m_szModelID, m_szPrinterName);
+    int haveDatPath = 0;
+    DWORD passingFault = ERROR_SUCCESS;
+    {
+        const SetupDataFaultRecord faults;
+        haveDatPath = GetDatPath(m_szDatPath, kTextCapacity, m_szDriverName, m_szModelID, m_szPrinterName);
+        passingFault = faults.PassingError();
+    }
     WriteLogStr(L"m_szDatPath", m_szDatPath);
-    if (!haveDatPath || m_szDatPath[0] == L'\0') return -1;
-    if (!LoadRegSet()) return -1;
-    if (!LoadResDll(m_szResDllPath)) return -1;
-    if (!SetTrayIcon(m_nIconSelected, 1)) return 0;
+    if (!haveDatPath || m_szDatPath[0] == L'\0') {
+        // Only setup data that says there is no data file withdraws the icon; setup data that cannot be read now
+        // (the spooler restarting, the file held by a driver update) ends this start and keeps everything.
+        if (passingFault != ERROR_SUCCESS) {
+            WriteLogNum(L"Start ended : setup data not readable", static_cast<int>(passingFault));
+            return 0;
+        }
+        WriteLogStr(L"Start ended", L"no model data file");
+        return -1;
+    }
+    if (!LoadRegSet()) {
+        WriteLogStr(L"Start ended", L"icon disabled");
+        return -1;
+    }
+    if (!LoadResDll(m_szResDllPath)) {
+        WriteLogStr(L"Start ended", L"no resource library");
+        return -1;
+    }
+    // A shell without its taskbar yet (logon) refuses the icon: the process stays and offers it again.
+    if (!SetTrayIcon(m_nIconSelected, 1) && !m_fIconPending) {
+        WriteLogStr(L"Start ended", L"icon not registered");
+        return 0;
+    }
 
     m_hMenu = LoadMenuW(m_hResDll, MAKEINTRESOURCEW(kPopupMenuId));
     HMENU popup = m_hMenu != nullptr ? GetSubMenu(m_hMenu, 0) : nullptr;
-    if (popup == nullptr) return 0;
+    if (popup == nullptr) {
+        WriteLogStr(L"Start ended", L"no popup menu");
+        return 0;
+    }
     m_fRtlMenu = IsRtlOS(popup) ? 1 : 0;
 
     wchar_t* caption = m_szPrinterName[0] != L'\0' ? m_szPrinterName : m_szPortName;
@@ -205,8 +238,8 @@ int CMainFrame::SetTrayIcon(UINT index, int add)
                                                     iconWidth > 0 ? iconWidth : 16, iconHeight > 0 ? iconHeight : 16,
                                                     LR_DEFAULTCOLOR));
     m_nid.hIcon = m_hIcons[index];
-    if (Shell_NotifyIconW(NIM_ADD, &m_nid)) return 1;
-    m_nid.hWnd = nullptr;  // not registered: the clean-up has nothing to remove
+    if (AddIconToShell()) return 1;
+    WaitForShell();
     return 0;
 }
 

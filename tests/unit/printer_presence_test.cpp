@@ -2,6 +2,7 @@
 // answer (here: not loadable in the probe's process) keeps every trace of the printer.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "base/unique_handle.h"
@@ -45,22 +46,14 @@ namespace {
 constexpr const wchar_t* kPrinter = L"Bench Presence";
 constexpr const wchar_t* kGonePrinter = L"Bench Presence Gone";
 
-constexpr const wchar_t* kProbeOverrides = L"Software\\Wine\\AppDefaults\\presence_probe.exe\\DllOverrides";
-
-// Runs the probe; with spoolerDown the probe cannot load the local spooler (a per-program DLL override of this
-// Wine prefix), as while the spooler is not running.
+// Runs the probe; with spoolerDown the probe cannot load the local spooler, as while the spooler is not running.
 DWORD RunProbe(const std::wstring& arguments, bool spoolerDown)
 {
-    if (spoolerDown) {
-        UniqueRegKey overrides;
-        RegCreateKeyExW(HKEY_CURRENT_USER, kProbeOverrides, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, overrides.put(),
-                        nullptr);
-        RegSetValueExW(overrides.get(), L"localspl", 0, REG_SZ, reinterpret_cast<const BYTE*>(L""), sizeof(wchar_t));
-    }
+    std::optional<SpoolerDown> down;
+    if (spoolerDown) down.emplace(L"presence_probe.exe");
     Process probe;
     const bool started = probe.Start(ToolPath(L"presence_probe.exe"), arguments);
     const RunResult result = started ? probe.Wait(30000) : RunResult{};
-    if (spoolerDown) RegDeleteKeyW(HKEY_CURRENT_USER, kProbeOverrides);
     if (!started) return 1000;
     return result.finished ? result.exitCode : 1001;
 }
