@@ -1,7 +1,6 @@
 #include "config/printer_presence.h"
 
 #include "config/profile.h"
-#include "setupdata/lookup_fault.h"
 
 PrinterPresence PresenceAfterOpenFailure(DWORD error) noexcept
 {
@@ -25,6 +24,22 @@ PrinterPresence OpenPrinterChecked(const wchar_t* printer, UniquePrinter& handle
     return PresenceAfterOpenFailure(failure);
 }
 
+bool IsSpoolerSilentError(DWORD error) noexcept
+{
+    switch (error) {
+    case RPC_S_SERVER_UNAVAILABLE:
+    case RPC_S_SERVER_TOO_BUSY:
+    case RPC_S_CALL_FAILED:
+    case RPC_S_CALL_FAILED_DNE:
+    case EPT_S_NOT_REGISTERED:
+    case ERROR_SERVICE_NOT_ACTIVE:
+    case ERROR_NOT_SUPPORTED:  // a spooler client whose provider could not be loaded
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool SpoolerAnswers(DWORD* error)
 {
     UniquePrinter server;
@@ -32,5 +47,5 @@ bool SpoolerAnswers(DWORD* error)
     if (OpenPrinterW(nullptr, server.put(), nullptr)) return true;
     const DWORD failure = GetLastError();
     if (error != nullptr) *error = failure;
-    return ClassifyLookupError(failure) != LookupFault::Passing;
+    return !IsSpoolerSilentError(failure);
 }

@@ -14,6 +14,9 @@ PrinterPresence PresenceAfterOpenFailure(DWORD error) noexcept;
 // Opens the printer for use; Present with the handle in printer, else Gone or Unknown (the error in *error).
 PrinterPresence OpenPrinterChecked(const wchar_t* printer, UniquePrinter& handle, DWORD* error = nullptr);
 
-// Whether the spooler answers at all now (asked for the local print server). A spooler that is not running yet
-// or restarting does not; its error is then in *error. An answer that refuses is still an answer.
+// Whether a failed spooler call means that the spooler did not answer at all (not running yet, restarting,
+// its provider not loadable), rather than an answer that refused.
+bool IsSpoolerSilentError(DWORD error) noexcept;
+
+// Whether the spooler answers at all now (asked for the local print server); its error in *error when not.
 bool SpoolerAnswers(DWORD* error = nullptr);

@@ -41,6 +41,22 @@ TEST(PrinterPresence, OnlyNoSuchPrinterMeansGone)
     DeleteTestPrinter(L"Bench Presence");
 }
 
+TEST(PrinterPresence, OnlyASpoolerThatCannotBeReachedIsSilent)
+{
+    struct Case {
+        DWORD error;
+        bool silent;
+    };
+    const Case cases[] = {
+        {RPC_S_SERVER_UNAVAILABLE, true}, {RPC_S_SERVER_TOO_BUSY, true}, {RPC_S_CALL_FAILED, true},
+        {RPC_S_CALL_FAILED_DNE, true},    {EPT_S_NOT_REGISTERED, true},  {ERROR_SERVICE_NOT_ACTIVE, true},
+        {ERROR_NOT_SUPPORTED, true},      {ERROR_ACCESS_DENIED, false},  // a refusal is an answer
+        {ERROR_INVALID_PRINTER_NAME, false}, {ERROR_SUCCESS, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsSpoolerSilentError(c.error), c.silent) << c.error;
+    EXPECT_TRUE(SpoolerAnswers());
+}
+
 namespace {
 
 constexpr const wchar_t* kPrinter = L"Bench Presence";
