@@ -64,15 +64,13 @@ int CMainFrame::StartUp()
     for (int i = 0; i < 5; ++i)
         if (!CopyBounded(m_szMessages[i], kMessages[i])) return -1;
 
-    if (DuplicationChk() == 0) {
-        WriteLogStr(L"Start ended", L"duplicate check");
-        return 0;
-    }
+    // Handing over to the printer's running instance and remove mode are this start's whole job; the duplicate
+    // check's own lines say which.
+    if (DuplicationChk() == 0) return 0;
     if (m_fRemove) {
         ClearMapPrinter(m_hMapFile, m_szPrinterName, m_szPortName, 3, m_hWnd);
         if (m_hMapFile != nullptr) CloseHandle(m_hMapFile);
         m_hMapFile = nullptr;
-        WriteLogStr(L"Start ended", L"remove mode");
         return 0;
     }
     const int disabled = IsMonitoringDisabled(m_szPrinterName);
