@@ -13,6 +13,7 @@
 #include "config/registry_key.h"
 #include "frame/main_frame.h"
 #include "instances/instance_map.h"
+#include "setupdata/lookup_fault.h"
 #include "setupdata/setup_data_cache.h"
 
 namespace {
@@ -36,6 +37,18 @@ const wchar_t* const kMessages[5] = {
 UINT ClampIconIndex(UINT index)
 {
     return index < 3 ? index : 0;
+}
+
+// The error that keeps the file from being read now (held open without sharing by a driver update, refused
+// access); ERROR_SUCCESS when it can be read or is not there at all.
+DWORD PassingReadFault(const wchar_t* path)
+{
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const UniqueKernelHandle file(
+        CreateFileW(path, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file) return ERROR_SUCCESS;
+    const DWORD error = GetLastError();
+    return ClassifyLookupError(error) == LookupFault::Passing ? error : ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -82,19 +95,15 @@ int CMainFrame::StartUp()
     // so the next start finds everything as it was.
     if (disabled == -1) return 0;
 
-    int haveDatPath = 0;
-    DWORD passingFault = ERROR_SUCCESS;
-    {
-        const SetupDataFaultRecord faults;
-        haveDatPath = GetDatPath(m_szDatPath, kTextCapacity, m_szDriverName, m_szModelID, m_szPrinterName);
-        passingFault = faults.PassingError();
-    }
+    // Why the model's files cannot be named, from here on: only data that says they do not exist withdraws the
+    // icon; data that cannot be read now (the spooler restarting, a file held by a driver update) ends this start
+    // and keeps everything.
+    const SetupDataFaultRecord faults;
+    const int haveDatPath = GetDatPath(m_szDatPath, kTextCapacity, m_szDriverName, m_szModelID, m_szPrinterName);
     WriteLogStr(L"m_szDatPath", m_szDatPath);
     if (!haveDatPath || m_szDatPath[0] == L'\0') {
-        // Only setup data that says there is no data file withdraws the icon; setup data that cannot be read now
-        // (the spooler restarting, the file held by a driver update) ends this start and keeps everything.
-        if (passingFault != ERROR_SUCCESS) {
-            WriteLogNum(L"Start ended : setup data not readable", static_cast<int>(passingFault));
+        if (faults.PassingError() != ERROR_SUCCESS) {
+            WriteLogNum(L"Start ended : setup data not readable", static_cast<int>(faults.PassingError()));
             return 0;
         }
         WriteLogStr(L"Start ended", L"no model data file");
@@ -103,6 +112,14 @@ int CMainFrame::StartUp()
     if (!LoadRegSet()) {
         WriteLogStr(L"Start ended", L"icon disabled");
         return -1;
+    }
+    if (m_szResDllPath[0] == L'\0') {
+        const DWORD fault =
+            faults.PassingError() != ERROR_SUCCESS ? faults.PassingError() : PassingReadFault(m_szDatPath);
+        if (fault != ERROR_SUCCESS) {
+            WriteLogNum(L"Start ended : model data not readable", static_cast<int>(fault));
+            return 0;
+        }
     }
     if (!LoadResDll(m_szResDllPath)) {
         WriteLogStr(L"Start ended", L"no resource library");

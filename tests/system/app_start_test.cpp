@@ -270,7 +270,7 @@ TEST_F(AppStart, WaitsForTheSpoolerAtLogon)
     EXPECT_EQ(CountLogLines(program.Id(), "Spooler not answering : 1722"), 1);
 }
 
-TEST_F(AppStart, SetupDataHeldByAnotherProgramEndsTheStartWithEverythingKept)
+TEST_F(AppStart, DriverFilesHeldByAnotherProgramEndTheStartWithEverythingKept)
 {
     ASSERT_TRUE(InstallBenchDriver({L"QS Held Driver", L"QSHELD", L"1234", L"", ""}));
     ASSERT_TRUE(AddTestPrinter(L"Bench Held", L"USB019", L"QS Held Driver"));
@@ -281,22 +281,33 @@ TEST_F(AppStart, SetupDataHeldByAnotherProgramEndsTheStartWithEverythingKept)
     const DWORD on = 1;
     ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, record, L"TrayIconEnable", REG_DWORD, &on, sizeof on), ERROR_SUCCESS);
 
-    {
-        // A driver update holds the setup data open without sharing for a moment.
-        const std::wstring setupData = DriverDirectory() + L"\\QSHELD.INF";
-        UniqueKernelHandle held(CreateFileW(setupData.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-        ASSERT_TRUE(held);
-        const RunResult result = RunProgram(logon.Arguments());
-        ASSERT_TRUE(result.finished);
-        const std::vector<std::string> texts = LogTextsOf(result.processId);
-        EXPECT_TRUE(Contains(texts, "Start ended : setup data not readable : 32"));
-        EXPECT_TRUE(Contains(texts, "MainFrame.StartUp() : Result : 0"));
-        EXPECT_FALSE(Contains(texts, "CTrayIconApp::DeleteStartupReg"));
+    struct Case {
+        const wchar_t* file;  // in the driver folder
+        const char* reason;
+    };
+    const Case cases[] = {
+        {L"QSHELD.INF", "Start ended : setup data not readable : 32"},   // the setup data
+        {L"QSMODEL.INI", "Start ended : model data not readable : 32"},  // names the resource library
+    };
+    for (const auto& c : cases) {
+        ResetLog();
+        {
+            // A driver update holds the file open without sharing for a moment.
+            const std::wstring path = DriverDirectory() + L"\\" + c.file;
+            UniqueKernelHandle held(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(held);
+            const RunResult result = RunProgram(logon.Arguments());
+            ASSERT_TRUE(result.finished) << Narrow(c.file);
+            const std::vector<std::string> texts = LogTextsOf(result.processId);
+            EXPECT_TRUE(Contains(texts, c.reason)) << Narrow(c.file);
+            EXPECT_TRUE(Contains(texts, "MainFrame.StartUp() : Result : 0"));
+            EXPECT_FALSE(Contains(texts, "CTrayIconApp::DeleteStartupReg"));
+        }
+        EXPECT_TRUE(logon.Kept()) << Narrow(c.file);
+        EXPECT_EQ(IconEnable(L"Bench Held"), 1) << Narrow(c.file);
     }
-    EXPECT_TRUE(logon.Kept());
-    EXPECT_EQ(IconEnable(L"Bench Held"), 1);
 
-    // The next start, with the file free again, runs.
+    // The next start, with the files free again, runs.
     Process program;
     HWND frame = StartRunningInstance(program, logon.Arguments());
     ASSERT_NE(frame, nullptr);
