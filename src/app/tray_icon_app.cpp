@@ -9,8 +9,10 @@
 #include "app/command_line_info.h"
 #include "app/diagnostic_log.h"
 #include "app/run_value_scan.h"
+#include "base/backoff.h"
 #include "base/bounded_text.h"
 #include "base/library_load.h"
+#include "config/printer_presence.h"
 #include "config/profile.h"
 #include "config/reg_redirect.h"
 #include "config/registry_key.h"
@@ -56,8 +58,33 @@ BOOL StartInstance(HINSTANCE instance, const wchar_t* commandLine)
     try {
         return g_TrayIconApp.InitInstance(commandLine, instance);
     } catch (const std::bad_alloc&) {
+        WriteLogStr(L"Start ended", L"no memory");
         return FALSE;
     }
+}
+
+// At logon the spooler may not run yet. Asked again after pauses of 2, 4, 8, 16 and 30 seconds: a start
+// gives up after about a minute, as it would have without waiting.
+constexpr unsigned kSpoolerWaits = 5;
+constexpr DWORD kSpoolerWaitFirstMs = 2000;
+constexpr DWORD kSpoolerWaitCapMs = 30000;
+
+bool WaitForSpooler()
+{
+    for (unsigned attempt = 0;; ++attempt) {
+        DWORD error = ERROR_SUCCESS;
+        if (SpoolerAnswers(&error)) return true;
+        if (attempt == 0) WriteLogNum(L"Spooler not answering", static_cast<int>(error));
+        if (attempt == kSpoolerWaits) return false;
+        Sleep(BackoffDelayMs(attempt, kSpoolerWaitFirstMs, kSpoolerWaitCapMs));
+    }
+}
+
+// The log line of a start that ends before the frame's start-up; returns FALSE for the caller.
+BOOL EndStart(const wchar_t* reason)
+{
+    WriteLogStr(L"Start ended", reason);
+    return FALSE;
 }
 
 }  // namespace
@@ -98,11 +125,14 @@ BOOL CTrayIconApp::InitInstance(const wchar_t* commandLine, HINSTANCE instance)
     WriteLogStr(L"CmdLine", commandLine);
     InitCommonControls();
 
+    // Everything below asks the spooler; the command line's completion too.
+    if (!WaitForSpooler()) return EndStart(L"spooler not answering");
     CommandLineInfo cmdInfo(commandLine);
 
-    if (InitRegRedirect(REDIRECT_BY_DRIVER, cmdInfo.m_szDriverName.c_str()) == -1) return FALSE;
+    if (InitRegRedirect(REDIRECT_BY_DRIVER, cmdInfo.m_szDriverName.c_str()) == -1)
+        return EndStart(L"driver helper library not available");
     cmdInfo.CompleteModelID();
-    if (cmdInfo.m_szModelID.empty()) return FALSE;
+    if (cmdInfo.m_szModelID.empty()) return EndStart(L"no model id");
 
     WriteLogStr(L"cmdInfo.m_szPrinterName", cmdInfo.m_szPrinterName.c_str());
     WriteLogStr(L"cmdInfo.m_szDriverName", cmdInfo.m_szDriverName.c_str());
@@ -115,14 +145,14 @@ BOOL CTrayIconApp::InitInstance(const wchar_t* commandLine, HINSTANCE instance)
     WaitForOtherInstances(cmdInfo);
 
     if (!cmdInfo.m_szPrinterName.empty()) {
-        if (!cmdInfo.CompletePrinterInfo()) return FALSE;
+        if (!cmdInfo.CompletePrinterInfo()) return EndStart(L"printer not known to the spooler");
     } else if (cmdInfo.m_szPortName.empty()) {
-        return FALSE;
+        return EndStart(L"neither printer nor port");
     }
 
     // The frame lives until the process ends; it is never deleted.
     CMainFrame* frame = new (std::nothrow) CMainFrame;
-    if (frame == nullptr) return FALSE;
+    if (frame == nullptr) return EndStart(L"no memory");
     g_pMainFrame = frame;
     frame->CreateFrameWindow(kFrameClass, kFrameTitle, WS_MINIMIZE | WS_OVERLAPPEDWINDOW, instance, nullptr);
 
@@ -130,7 +160,7 @@ BOOL CTrayIconApp::InitInstance(const wchar_t* commandLine, HINSTANCE instance)
         !CopyBounded(frame->m_szPrinterName, cmdInfo.m_szPrinterName.c_str()) ||
         !CopyBounded(frame->m_szPortName, cmdInfo.m_szPortName.c_str()) ||
         !CopyBounded(frame->m_szDriverName, cmdInfo.m_szDriverName.c_str()))
-        return FALSE;
+        return EndStart(L"name too long");
     frame->m_fRemove = cmdInfo.m_fRemove;
     frame->m_fIconInstall = cmdInfo.m_fIconInstall;
 

@@ -23,3 +23,29 @@ PrinterPresence OpenPrinterChecked(const wchar_t* printer, UniquePrinter& handle
     if (error != nullptr) *error = failure;
     return PresenceAfterOpenFailure(failure);
 }
+
+bool IsSpoolerSilentError(DWORD error) noexcept
+{
+    switch (error) {
+    case RPC_S_SERVER_UNAVAILABLE:
+    case RPC_S_SERVER_TOO_BUSY:
+    case RPC_S_CALL_FAILED:
+    case RPC_S_CALL_FAILED_DNE:
+    case EPT_S_NOT_REGISTERED:
+    case ERROR_SERVICE_NOT_ACTIVE:
+    case ERROR_NOT_SUPPORTED:  // a spooler client whose provider could not be loaded
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SpoolerAnswers(DWORD* error)
+{
+    UniquePrinter server;
+    SetLastError(ERROR_SUCCESS);
+    if (OpenPrinterW(nullptr, server.put(), nullptr)) return true;
+    const DWORD failure = GetLastError();
+    if (error != nullptr) *error = failure;
+    return !IsSpoolerSilentError(failure);
+}

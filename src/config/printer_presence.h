@@ -13,3 +13,10 @@ PrinterPresence PresenceAfterOpenFailure(DWORD error) noexcept;
 
 // Opens the printer for use; Present with the handle in printer, else Gone or Unknown (the error in *error).
 PrinterPresence OpenPrinterChecked(const wchar_t* printer, UniquePrinter& handle, DWORD* error = nullptr);
+
+// Whether a failed spooler call means that the spooler did not answer at all (not running yet, restarting,
+// its provider not loadable), rather than an answer that refused.
+bool IsSpoolerSilentError(DWORD error) noexcept;
+
+// Whether the spooler answers at all now (asked for the local print server); its error in *error when not.
+bool SpoolerAnswers(DWORD* error = nullptr);

@@ -15,6 +15,9 @@
 inline constexpr UINT WM_TRAY_NOTIFY = WM_USER + 100;  // 1124: mouse on the icon
 inline constexpr UINT WM_RELOAD_ICON = WM_USER + 200;  // 1224: a newer process for the same printer
 
+// The timer that offers the icon to the shell again while the shell has not taken it (at logon).
+inline constexpr UINT_PTR kIconTimerId = 5;
+
 inline constexpr UINT ID_STATUS_WINDOW = 900;
 inline constexpr UINT ID_PREFERENCES = 901;
 inline constexpr UINT ID_EXMENU_FIRST = 920;
@@ -47,6 +50,11 @@ public:
     int LoadRegSet();
     int LoadResDll(const wchar_t* path);
     int SetTrayIcon(UINT index, int add);
+    // The prepared icon handed to the shell; FALSE when the shell refuses it (no taskbar yet).
+    BOOL AddIconToShell();
+    // Keeps a refused icon waiting: added at the shell's "TaskbarCreated" or by the retry timer.
+    void WaitForShell();
+    void OnIconTimer();
     int OnReloadIcon(WPARAM wParam, LPARAM lParam);
     int DisableIconReg();
 
@@ -112,6 +120,9 @@ public:
     UINT m_nPrinterCheckPeriod = 0;
     int m_nExMenuItems = 0;
     UINT_PTR m_nMaskTimer = 0;
+    int m_fIconPending = 0;  // prepared, but the shell has not taken it yet
+    UINT_PTR m_nIconTimer = 0;
+    unsigned m_nIconRetries = 0;
 };
 
 extern CMainFrame* g_pMainFrame;

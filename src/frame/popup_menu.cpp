@@ -73,7 +73,10 @@ int CMainFrame::OnTrayNotify(WPARAM, LPARAM lParam)
 void CMainFrame::OnTaskbarCreated()
 {
     WriteLog(L"CMainFrame::OnTaskbarCreated");
-    if (m_nid.hWnd != nullptr) Shell_NotifyIconW(NIM_ADD, &m_nid);  // the current image and tip
+    if (m_nid.hWnd != nullptr)
+        Shell_NotifyIconW(NIM_ADD, &m_nid);  // the current image and tip
+    else if (m_fIconPending)
+        AddIconToShell();  // the taskbar the icon was waiting for
 }
 
 BOOL CMainFrame::AddExMenu(HMENU popup)

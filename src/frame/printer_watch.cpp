@@ -44,6 +44,10 @@ void CloseInkOrdering(const wchar_t* driver, const wchar_t* printer)
 void CMainFrame::OnTimer(UINT_PTR timerId)
 {
     WriteLogNum(L"CMainFrame::OnTimer ID", static_cast<int>(timerId));
+    if (timerId == kIconTimerId) {
+        OnIconTimer();  // not the printer's business: runs while a maintenance function runs too
+        return;
+    }
     if (!m_UtyCall.CheckUtyCall(0)) {
         WriteLog(L"return utility executing");
         return;

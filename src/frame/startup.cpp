@@ -14,6 +14,8 @@
 #include "frame/main_frame.h"
 #include "frame/menu_reading_order.h"
 #include "instances/instance_map.h"
+#include "setupdata/lookup_fault.h"
+#include "setupdata/setup_data_cache.h"
 
 namespace {
 
@@ -36,6 +38,18 @@ const wchar_t* const kMessages[5] = {
 UINT ClampIconIndex(UINT index)
 {
     return index < 3 ? index : 0;
+}
+
+// The error that keeps the file from being read now (held open without sharing by a driver update, refused
+// access); ERROR_SUCCESS when it can be read or is not there at all.
+DWORD PassingReadFault(const wchar_t* path)
+{
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const UniqueKernelHandle file(
+        CreateFileW(path, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file) return ERROR_SUCCESS;
+    const DWORD error = GetLastError();
+    return ClassifyLookupError(error) == LookupFault::Passing ? error : ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -64,6 +78,8 @@ int CMainFrame::StartUp()
     for (int i = 0; i < 5; ++i)
         if (!CopyBounded(m_szMessages[i], kMessages[i])) return -1;
 
+    // Handing over to the printer's running instance and remove mode are this start's whole job; the duplicate
+    // check's own lines say which.
     if (DuplicationChk() == 0) return 0;
     if (m_fRemove) {
         ClearMapPrinter(m_hMapFile, m_szPrinterName, m_szPortName, 3, m_hWnd);
@@ -80,16 +96,48 @@ int CMainFrame::StartUp()
     // so the next start finds everything as it was.
     if (disabled == -1) return 0;
 
+    // Why the model's files cannot be named, from here on: only data that says they do not exist withdraws the
+    // icon; data that cannot be read now (the spooler restarting, a file held by a driver update) ends this start
+    // and keeps everything.
+    const SetupDataFaultRecord faults;
     const int haveDatPath = GetDatPath(m_szDatPath, kTextCapacity, m_szDriverName, m_szModelID, m_szPrinterName);
     WriteLogStr(L"m_szDatPath", m_szDatPath);
-    if (!haveDatPath || m_szDatPath[0] == L'\0') return -1;
-    if (!LoadRegSet()) return -1;
-    if (!LoadResDll(m_szResDllPath)) return -1;
-    if (!SetTrayIcon(m_nIconSelected, 1)) return 0;
+    if (!haveDatPath || m_szDatPath[0] == L'\0') {
+        if (faults.PassingError() != ERROR_SUCCESS) {
+            WriteLogNum(L"Start ended : setup data not readable", static_cast<int>(faults.PassingError()));
+            return 0;
+        }
+        WriteLogStr(L"Start ended", L"no model data file");
+        return -1;
+    }
+    if (!LoadRegSet()) {
+        WriteLogStr(L"Start ended", L"icon disabled");
+        return -1;
+    }
+    if (m_szResDllPath[0] == L'\0') {
+        const DWORD fault =
+            faults.PassingError() != ERROR_SUCCESS ? faults.PassingError() : PassingReadFault(m_szDatPath);
+        if (fault != ERROR_SUCCESS) {
+            WriteLogNum(L"Start ended : model data not readable", static_cast<int>(fault));
+            return 0;
+        }
+    }
+    if (!LoadResDll(m_szResDllPath)) {
+        WriteLogStr(L"Start ended", L"no resource library");
+        return -1;
+    }
+    // A shell without its taskbar yet (logon) refuses the icon: the process stays and offers it again.
+    if (!SetTrayIcon(m_nIconSelected, 1) && !m_fIconPending) {
+        WriteLogStr(L"Start ended", L"icon not registered");
+        return 0;
+    }
 
     m_hMenu = LoadMenuW(m_hResDll, MAKEINTRESOURCEW(kPopupMenuId));
     HMENU popup = m_hMenu != nullptr ? GetSubMenu(m_hMenu, 0) : nullptr;
-    if (popup == nullptr) return 0;
+    if (popup == nullptr) {
+        WriteLogStr(L"Start ended", L"no popup menu");
+        return 0;
+    }
     m_fRtlMenu = IsRtlOS(popup) ? 1 : 0;
 
     wchar_t* caption = m_szPrinterName[0] != L'\0' ? m_szPrinterName : m_szPortName;
@@ -207,8 +255,8 @@ int CMainFrame::SetTrayIcon(UINT index, int add)
                                                     iconWidth > 0 ? iconWidth : 16, iconHeight > 0 ? iconHeight : 16,
                                                     LR_DEFAULTCOLOR));
     m_nid.hIcon = m_hIcons[index];
-    if (Shell_NotifyIconW(NIM_ADD, &m_nid)) return 1;
-    m_nid.hWnd = nullptr;  // not registered: the clean-up has nothing to remove
+    if (AddIconToShell()) return 1;
+    WaitForShell();
     return 0;
 }
 

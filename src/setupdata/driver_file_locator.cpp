@@ -23,19 +23,33 @@ struct HeapBuffer {
 
 enum class DriverField { DriverPath, DataFile, Name };
 
+// A failed step: its error kept for the caller, taken before any clean-up can change it.
+bool Failed(DWORD* error, DWORD code)
+{
+    if (error != nullptr) *error = code;
+    return false;
+}
+
+bool FailedWithLastError(DWORD* error)
+{
+    return Failed(error, GetLastError());
+}
+
 // The driver's level-3 record of the printer, from one open; false when the spooler gives none.
 template <typename Use>
-bool WithPrinterDriverInfo(const wchar_t* printer, Use use)
+bool WithPrinterDriverInfo(const wchar_t* printer, Use use, DWORD* error = nullptr)
 {
     PrinterHandle printerHandle;
     HANDLE handle = nullptr;
-    if (!printerHandle.Open(printer, &handle)) return false;
+    if (!printerHandle.Open(printer, &handle)) return FailedWithLastError(error);
     // The size is learnt without a buffer: some spoolers write a whole record into a one-byte one.
     DWORD needed = 0;
+    SetLastError(ERROR_SUCCESS);
     GetPrinterDriverW(handle, nullptr, 3, nullptr, 0, &needed);
-    if (needed == 0) return false;
+    if (needed == 0) return FailedWithLastError(error);
     HeapBuffer buffer(needed);
-    if (buffer.p == nullptr || !GetPrinterDriverW(handle, nullptr, 3, buffer.p, needed, &needed)) return false;
+    if (buffer.p == nullptr) return Failed(error, ERROR_NOT_ENOUGH_MEMORY);
+    if (!GetPrinterDriverW(handle, nullptr, 3, buffer.p, needed, &needed)) return FailedWithLastError(error);
     use(*reinterpret_cast<const DRIVER_INFO_3W*>(buffer.p));
     return true;
 }
@@ -66,20 +80,28 @@ bool IsNtPlatform()
 #pragma GCC diagnostic pop
 }
 
-// The setup-data file's name from the driver's data file (an initialisation file).
-WideString ReadSetupDataName(const WideString& dataFile, const WideString& driver)
+// The setup-data file's name from the driver's data file (an initialisation file). When it is empty, *error
+// tells a data file that could not be read (held open without sharing: 32) from one without the key.
+WideString ReadSetupDataName(const WideString& dataFile, const WideString& driver, DWORD* error = nullptr)
 {
     wchar_t text[kSetupNameChars] = {};
-    if (IsNtPlatform()) {
+    const bool nt = IsNtPlatform();
+    if (!nt && driver.empty()) {
+        Failed(error, ERROR_SUCCESS);
+        return {};
+    }
+    SetLastError(ERROR_SUCCESS);
+    if (nt)
         GetPrivateProfileStringW(L"User Mode Printer Driver Information", L"SADatI", L"", text, kSetupNameChars,
                                  dataFile.c_str());
-        return text;
-    }
-    if (driver.empty()) return {};
-    GetPrivateProfileStringW(driver.c_str(), L"52", L"", text, kSetupNameChars, dataFile.c_str());
+    else
+        GetPrivateProfileStringW(driver.c_str(), L"52", L"", text, kSetupNameChars, dataFile.c_str());
+    if (text[0] == L'\0') FailedWithLastError(error);
     WideString name = text;
+    if (nt) return name;
     const std::size_t comma = name.find(L',');
     if (comma != WideString::npos) name.resize(comma);
+    if (name.empty()) Failed(error, ERROR_SUCCESS);
     return name;
 }
 
@@ -122,43 +144,50 @@ void PrinterHandle::Close()
     m_hPrinter = nullptr;
 }
 
-bool DriverFileLocator::GetDriverFacts(const wchar_t* printer, DriverFacts* facts)
+bool DriverFileLocator::GetDriverFacts(const wchar_t* printer, DriverFacts* facts, DWORD* error)
 {
-    if (facts == nullptr) return false;
+    if (facts == nullptr) return Failed(error, ERROR_INVALID_PARAMETER);
     *facts = DriverFacts();
-    if (printer == nullptr || printer[0] == L'\0') return false;
-    return WithPrinterDriverInfo(printer, [facts](const DRIVER_INFO_3W& info) {
-        facts->name = TextOf(info.pName);
-        const WideString driverPath = TextOf(info.pDriverPath);
-        if (!driverPath.empty()) facts->directory = DirectoryOfDriverPath(driverPath);
-        const WideString dataFile = TextOf(info.pDataFile);
-        if (!dataFile.empty()) facts->dataFile = PlaceDataFile(dataFile, facts->directory);
-    });
+    if (printer == nullptr || printer[0] == L'\0') return Failed(error, ERROR_INVALID_PRINTER_NAME);
+    return WithPrinterDriverInfo(
+        printer,
+        [facts](const DRIVER_INFO_3W& info) {
+            facts->name = TextOf(info.pName);
+            const WideString driverPath = TextOf(info.pDriverPath);
+            if (!driverPath.empty()) facts->directory = DirectoryOfDriverPath(driverPath);
+            const WideString dataFile = TextOf(info.pDataFile);
+            if (!dataFile.empty()) facts->dataFile = PlaceDataFile(dataFile, facts->directory);
+        },
+        error);
 }
 
-bool DriverFileLocator::LocateSetupDataByPrinter(const wchar_t* printer, WideString* path, WideString* directory)
+bool DriverFileLocator::LocateSetupDataByPrinter(const wchar_t* printer, WideString* path, WideString* directory,
+                                                 DWORD* error)
 {
-    if (path == nullptr || directory == nullptr) return false;
+    if (path == nullptr || directory == nullptr) return Failed(error, ERROR_INVALID_PARAMETER);
     path->clear();
     directory->clear();
     DriverFacts facts;
-    if (!GetDriverFacts(printer, &facts) || facts.dataFile.empty()) return false;
-    const WideString name = ReadSetupDataName(facts.dataFile, IsNtPlatform() ? WideString() : facts.name);
+    if (!GetDriverFacts(printer, &facts, error)) return false;
+    if (facts.dataFile.empty()) return Failed(error, ERROR_SUCCESS);
+    const WideString name = ReadSetupDataName(facts.dataFile, IsNtPlatform() ? WideString() : facts.name, error);
     if (name.empty()) return false;
     *path = PlaceSetupDataFile(name, facts.directory);
     *directory = facts.directory;
     return !path->empty();
 }
 
-bool DriverFileLocator::LocateSetupDataByDriver(const wchar_t* driver, WideString* path, WideString* directory)
+bool DriverFileLocator::LocateSetupDataByDriver(const wchar_t* driver, WideString* path, WideString* directory,
+                                                DWORD* error)
 {
-    if (path == nullptr || directory == nullptr) return false;
+    if (path == nullptr || directory == nullptr) return Failed(error, ERROR_INVALID_PARAMETER);
     path->clear();
     directory->clear();
     WideString dataFile;
-    GetDriverFiles(driver, &dataFile, directory);
-    if (dataFile.empty()) return false;
-    const WideString name = ReadSetupDataName(dataFile, driver);
+    DWORD listError = ERROR_SUCCESS;
+    GetDriverFiles(driver, &dataFile, directory, &listError);
+    if (dataFile.empty()) return Failed(error, listError);
+    const WideString name = ReadSetupDataName(dataFile, driver, error);
     if (name.empty()) return false;
     *path = PlaceSetupDataFile(name, *directory);
     return !path->empty();
@@ -196,19 +225,23 @@ bool DriverFileLocator::GetDriverName(const wchar_t* printer, WideString* driver
     return !driver->empty();
 }
 
-bool DriverFileLocator::GetDriverFiles(const wchar_t* driver, WideString* dataFile, WideString* directory)
+bool DriverFileLocator::GetDriverFiles(const wchar_t* driver, WideString* dataFile, WideString* directory,
+                                       DWORD* error)
 {
-    if (dataFile == nullptr || directory == nullptr) return false;
+    if (dataFile == nullptr || directory == nullptr) return Failed(error, ERROR_INVALID_PARAMETER);
     dataFile->clear();
     directory->clear();
-    if (driver == nullptr || driver[0] == L'\0') return false;
+    if (driver == nullptr || driver[0] == L'\0') return Failed(error, ERROR_UNKNOWN_PRINTER_DRIVER);
     DWORD needed = 0;
     DWORD count = 0;
-    EnumPrinterDriversW(nullptr, nullptr, 3, nullptr, 0, &needed, &count);
-    if (needed == 0) return false;
+    SetLastError(ERROR_SUCCESS);
+    // No size with success: no driver is installed at all.
+    if (EnumPrinterDriversW(nullptr, nullptr, 3, nullptr, 0, &needed, &count) && needed == 0)
+        return Failed(error, ERROR_UNKNOWN_PRINTER_DRIVER);
+    if (needed == 0) return FailedWithLastError(error);
     HeapBuffer buffer(needed);
-    if (buffer.p == nullptr || !EnumPrinterDriversW(nullptr, nullptr, 3, buffer.p, needed, &needed, &count))
-        return false;
+    if (buffer.p == nullptr) return Failed(error, ERROR_NOT_ENOUGH_MEMORY);
+    if (!EnumPrinterDriversW(nullptr, nullptr, 3, buffer.p, needed, &needed, &count)) return FailedWithLastError(error);
     const auto* records = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.p);
     for (DWORD i = 0; i < count; ++i) {
         // The driver must match exactly, code unit for code unit.
@@ -217,7 +250,8 @@ bool DriverFileLocator::GetDriverFiles(const wchar_t* driver, WideString* dataFi
         if (records[i].pDataFile != nullptr) *dataFile = PlaceDataFile(records[i].pDataFile, *directory);
         break;
     }
-    return !dataFile->empty() || !directory->empty();
+    if (dataFile->empty() && directory->empty()) return Failed(error, ERROR_UNKNOWN_PRINTER_DRIVER);
+    return true;
 }
 
 bool DriverFileLocator::GetSetupDataFileByPrinter(const wchar_t* printer, WideString* path)

@@ -30,15 +30,19 @@ class DriverFileLocator {
 public:
     virtual ~DriverFileLocator() = default;
 
-    bool GetDriverFacts(const wchar_t* printer, DriverFacts* facts);
+    // On failure, *error (when given) holds the error of the step that failed, ERROR_SUCCESS when nothing
+    // failed but the spooler or the data file had no such entry (see lookup_fault.h).
+    bool GetDriverFacts(const wchar_t* printer, DriverFacts* facts, DWORD* error = nullptr);
     // The setup-data file and the driver directory: for a printer with one open, for a driver with one listing.
-    bool LocateSetupDataByPrinter(const wchar_t* printer, WideString* path, WideString* directory);
-    bool LocateSetupDataByDriver(const wchar_t* driver, WideString* path, WideString* directory);
+    bool LocateSetupDataByPrinter(const wchar_t* printer, WideString* path, WideString* directory,
+                                  DWORD* error = nullptr);
+    bool LocateSetupDataByDriver(const wchar_t* driver, WideString* path, WideString* directory,
+                                 DWORD* error = nullptr);
 
     bool GetDriverDirectory(const wchar_t* printer, WideString* directory);
     bool GetDriverDataFile(const wchar_t* printer, WideString* dataFile);
     bool GetDriverName(const wchar_t* printer, WideString* driver);
-    bool GetDriverFiles(const wchar_t* driver, WideString* dataFile, WideString* directory);
+    bool GetDriverFiles(const wchar_t* driver, WideString* dataFile, WideString* directory, DWORD* error = nullptr);
     bool GetSetupDataFileByPrinter(const wchar_t* printer, WideString* path);
     bool GetSetupDataFileByDriver(const wchar_t* driver, WideString* path);
 };

@@ -7,6 +7,7 @@
 
 #include "base/unique_handle.h"
 #include "setupdata/driver_file_locator.h"
+#include "setupdata/lookup_fault.h"
 #include "setupdata/setup_data_file.h"
 #include "setupdata/setup_data_view.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 struct Location {
     bool found = false;
+    DWORD error = ERROR_SUCCESS;  // why it was not found
     WideString path;
     WideString directory;
 };
@@ -41,6 +43,7 @@ int g_operationDepth = 0;
 std::map<WideString, Location>* g_locations = nullptr;  // "P" or "D" + name; only within an operation
 std::map<WideString, CacheEntry>* g_entries = nullptr;  // by path
 unsigned g_fileReads = 0;
+thread_local SetupDataFaultRecord* t_faultRecord = nullptr;  // the innermost record of this thread
 
 class CacheLock {
 public:
@@ -56,16 +59,23 @@ std::uint64_t Join(FILETIME time) noexcept
 }
 
 
+// An empty answer and its cause, for the records of this thread.
+void NoteFailure(DWORD error) noexcept
+{
+    if (t_faultRecord != nullptr) t_faultRecord->Note(error);
+}
+
 Location Locate(bool byPrinter, const wchar_t* name)
 {
     Location location;
     DriverFileLocator locator;
-    location.found = byPrinter ? locator.LocateSetupDataByPrinter(name, &location.path, &location.directory)
-                               : locator.LocateSetupDataByDriver(name, &location.path, &location.directory);
+    location.found =
+        byPrinter ? locator.LocateSetupDataByPrinter(name, &location.path, &location.directory, &location.error)
+                  : locator.LocateSetupDataByDriver(name, &location.path, &location.directory, &location.error);
     return location;
 }
 
-// The spooler's answer, reused within an operation.
+// The spooler's answer, reused within an operation once it was found.
 Location LocateOnce(bool byPrinter, const wchar_t* name)
 {
     WideString key = (byPrinter ? L"P" : L"D") + WideString(name);
@@ -79,7 +89,7 @@ Location LocateOnce(bool byPrinter, const wchar_t* name)
     Location location = Locate(byPrinter, name);
     CacheLock lock;
     // Kept only within an operation; made at its first question, so a message that asks none costs nothing.
-    if (g_operationDepth > 0) {
+    if (g_operationDepth > 0 && location.found) {
         if (g_locations == nullptr) g_locations = new std::map<WideString, Location>;
         (*g_locations)[std::move(key)] = location;
     }
@@ -91,9 +101,14 @@ Found Cached(bool byPrinter, const wchar_t* name)
     if (name == nullptr || name[0] == L'\0') return {};
     try {
         const Location location = LocateOnce(byPrinter, name);
-        if (!location.found) return {};
+        if (!location.found) {
+            NoteFailure(location.error);
+            return {};
+        }
         FileIdentity identity;
+        SetLastError(ERROR_SUCCESS);
         const bool exists = ReadFileIdentity(location.path, &identity);
+        const DWORD identityError = exists ? ERROR_SUCCESS : GetLastError();
         {
             CacheLock lock;
             if (g_entries == nullptr) g_entries = new std::map<WideString, CacheEntry>;
@@ -106,7 +121,10 @@ Found Cached(bool byPrinter, const wchar_t* name)
                 g_entries->erase(found);
             }
         }
-        if (!exists) return {};
+        if (!exists) {
+            NoteFailure(identityError);
+            return {};
+        }
 
         FILETIME now = {};
         GetSystemTimeAsFileTime(&now);
@@ -115,7 +133,11 @@ Found Cached(bool byPrinter, const wchar_t* name)
             CacheLock lock;
             ++g_fileReads;
         }
-        if (!file.Open(location.path.c_str())) return {};
+        SetLastError(ERROR_SUCCESS);
+        if (!file.Open(location.path.c_str())) {
+            NoteFailure(GetLastError());  // held open without sharing by a driver update: passing
+            return {};
+        }
         auto view = std::make_shared<SetupDataView>();
         view->LoadFromFile(file, location.directory, PlatformFacts::OfThisSystem());
 
@@ -131,6 +153,7 @@ Found Cached(bool byPrinter, const wchar_t* name)
         (*g_entries)[location.path] = std::move(entry);
         return found;
     } catch (const std::bad_alloc&) {
+        NoteFailure(ERROR_NOT_ENOUGH_MEMORY);
         return {};  // no memory: as if the setup data could not be read
     }
 }
@@ -154,11 +177,29 @@ WideString Answer(bool byPrinter, const wchar_t* name, const wchar_t* keyPath, c
         (*found.answers)[std::move(question)] = answer;
         return answer;
     } catch (const std::bad_alloc&) {
+        NoteFailure(ERROR_NOT_ENOUGH_MEMORY);
         return {};
     }
 }
 
 }  // namespace
+
+SetupDataFaultRecord::SetupDataFaultRecord() noexcept : m_pOuter(t_faultRecord)
+{
+    t_faultRecord = this;
+}
+
+SetupDataFaultRecord::~SetupDataFaultRecord()
+{
+    t_faultRecord = m_pOuter;
+}
+
+void SetupDataFaultRecord::Note(DWORD error) noexcept
+{
+    if (ClassifyLookupError(error) != LookupFault::Passing) return;
+    for (SetupDataFaultRecord* record = this; record != nullptr; record = record->m_pOuter)
+        if (record->m_passingError == ERROR_SUCCESS) record->m_passingError = error;
+}
 
 SetupDataOperation::SetupDataOperation() noexcept
 {

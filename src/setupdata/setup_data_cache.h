@@ -5,8 +5,9 @@
 // system's timestamp resolution could keep its identity is not yet stable and is read again at the next question.
 //
 // Finding the file takes the spooler's answers about the printer's driver. Within one operation (a
-// SetupDataOperation scope: a start-up, one window message) those answers are asked once per printer or
-// driver and reused; outside any operation every question asks again.
+// SetupDataOperation scope: a start-up, one window message) a location the spooler gave is reused; one it
+// could not give is asked again at the next question, so a passing fault does not empty the whole
+// operation. Outside any operation every question asks again.
 #include <windows.h>
 
 #include <cstdint>
@@ -20,6 +21,25 @@ public:
     ~SetupDataOperation();
     SetupDataOperation(const SetupDataOperation&) = delete;
     SetupDataOperation& operator=(const SetupDataOperation&) = delete;
+};
+
+// Collects, while it lives, why answers of this thread came back empty: a caller that gets nothing can tell a
+// setting that is not there from setup data that cannot be read now (lookup_fault.h). Records nest; a fault
+// is noted in every record that is alive.
+class SetupDataFaultRecord {
+public:
+    SetupDataFaultRecord() noexcept;
+    ~SetupDataFaultRecord();
+    SetupDataFaultRecord(const SetupDataFaultRecord&) = delete;
+    SetupDataFaultRecord& operator=(const SetupDataFaultRecord&) = delete;
+
+    // The error of the first passing fault met, ERROR_SUCCESS when every empty answer was definite.
+    DWORD PassingError() const noexcept { return m_passingError; }
+    void Note(DWORD error) noexcept;
+
+private:
+    SetupDataFaultRecord* m_pOuter;
+    DWORD m_passingError = ERROR_SUCCESS;
 };
 
 // The answer to one question, remembered with the parse it came from (a question asked again of an unchanged

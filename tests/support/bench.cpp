@@ -373,6 +373,26 @@ bool SetPrinterDword(const std::wstring& printer, const std::wstring& name, DWOR
                            reinterpret_cast<BYTE*>(&value), sizeof value) == ERROR_SUCCESS;
 }
 
+SpoolerDown::SpoolerDown(const std::wstring& program)
+    : m_key(L"Software\\Wine\\AppDefaults\\" + program + L"\\DllOverrides")
+{
+    UniqueRegKey overrides;
+    RegCreateKeyExW(HKEY_CURRENT_USER, m_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, overrides.put(),
+                    nullptr);
+    RegSetValueExW(overrides.get(), L"localspl", 0, REG_SZ, reinterpret_cast<const BYTE*>(L""), sizeof(wchar_t));
+}
+
+SpoolerDown::~SpoolerDown()
+{
+    RegDeleteKeyW(HKEY_CURRENT_USER, m_key.c_str());
+}
+
+void SpoolerDown::End()
+{
+    // Only the value: the loader of a running program keeps the key it opened and reads its values anew.
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, m_key.c_str(), L"localspl");
+}
+
 bool SetRunValue(const std::wstring& name, const std::wstring& data)
 {
     UniqueRegKey key;

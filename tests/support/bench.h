@@ -108,6 +108,22 @@ bool AddTestPrinter(const std::wstring& printer, const std::wstring& port,
 void DeleteTestPrinter(const std::wstring& printer);
 bool SetPrinterDword(const std::wstring& printer, const std::wstring& name, DWORD value);
 
+// While it lives, the named program (a file name such as L"Q_S40IC.EXE") cannot load the local spooler (a
+// per-program DLL override of the prefix), as while the spooler is not running: spooler calls fail with
+// RPC_S_SERVER_UNAVAILABLE. Wine's spooler client tries the load again at every call while it failed, so
+// End() lets a program that is running find the spooler at its next call.
+class SpoolerDown {
+public:
+    explicit SpoolerDown(const std::wstring& program);
+    ~SpoolerDown();
+    SpoolerDown(const SpoolerDown&) = delete;
+    SpoolerDown& operator=(const SpoolerDown&) = delete;
+    void End();
+
+private:
+    std::wstring m_key;
+};
+
 // Current user's start-up registrations.
 bool SetRunValue(const std::wstring& name, const std::wstring& data);
 bool RunValueExists(const std::wstring& name);

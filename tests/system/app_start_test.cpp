@@ -151,23 +151,31 @@ TEST_F(AppStart, RefusalsEndTheProcessBeforeAnyWindow)
     ASSERT_TRUE(InstallBenchDriver({L"QS Bench NoModel", L"QSNOMODL", L"", L"", ""}));
     ASSERT_TRUE(InstallBenchDriver({L"QS Bench NoHelper", L"QSNOHELP", L"1234", L"MISSING.DLL", ""}));
     ASSERT_TRUE(AddTestPrinter(L"Bench Known", L"USB003", L"QS Bench NoModel"));
-    const wchar_t* refused[] = {
-        L"/P \"Bench Known\" /D \"QS Bench NoModel\" /O \"USB003\"",  // no model id anywhere
-        L"/P \"Bench Known\"",                                         // the same, completed from the spooler
-        L"/P \"No Such Printer\" /M \"1234\"",       // printer unknown: no driver, so no helper library
-        L"/D \"QS Bench Driver\" /M \"1234\"",       // neither printer nor port
-        L"/P \"Bench X\" /D \"QS Bench NoHelper\" /O \"USB003\" /M \"1\"",  // helper library missing
-        L"/FU \"Q_Snowhere.tmp\"",                   // parameter file exists nowhere
+    struct Case {
+        const wchar_t* arguments;
+        const char* reason;  // the one line that says why the start ended
     };
-    for (const wchar_t* arguments : refused) {
+    const Case refused[] = {
+        {L"/P \"Bench Known\" /D \"QS Bench NoModel\" /O \"USB003\"", "no model id"},  // none anywhere
+        {L"/P \"Bench Known\"", "no model id"},  // the same, completed from the spooler
+        // Printer unknown: no driver, so no helper library.
+        {L"/P \"No Such Printer\" /M \"1234\"", "driver helper library not available"},
+        {L"/D \"QS Bench Driver\" /M \"1234\"", "neither printer nor port"},
+        {L"/P \"Bench X\" /D \"QS Bench NoHelper\" /O \"USB003\" /M \"1\"", "driver helper library not available"},
+        {L"/P \"Bench Gone\" /D \"QS Bench Driver\" /M \"1\"", "printer not known to the spooler"},  // no port
+        {L"/FU \"Q_Snowhere.tmp\"", "driver helper library not available"},  // parameter file exists nowhere
+    };
+    for (const auto& c : refused) {
         ResetLog();
-        const RunResult result = RunProgram(arguments);
-        ASSERT_TRUE(result.finished) << Narrow(arguments);
+        const RunResult result = RunProgram(c.arguments);
+        ASSERT_TRUE(result.finished) << Narrow(c.arguments);
         EXPECT_EQ(result.exitCode, 0u);
         const std::vector<std::string> texts = LogTextsOf(result.processId);
-        EXPECT_TRUE(Contains(texts, "CTrayIconApp::InitInstance")) << Narrow(arguments);
-        EXPECT_FALSE(Contains(texts, "CMainFrame::StartUp")) << Narrow(arguments);
-        EXPECT_FALSE(Contains(texts, "CMainFrame::DestroyWindow")) << Narrow(arguments);
+        EXPECT_TRUE(Contains(texts, "CTrayIconApp::InitInstance")) << Narrow(c.arguments);
+        EXPECT_FALSE(Contains(texts, "CMainFrame::StartUp")) << Narrow(c.arguments);
+        EXPECT_FALSE(Contains(texts, "CMainFrame::DestroyWindow")) << Narrow(c.arguments);
+        ASSERT_GE(texts.size(), 2u);
+        EXPECT_EQ(texts[texts.size() - 2], std::string("Start ended : ") + c.reason) << Narrow(c.arguments);
         EXPECT_EQ(texts.back(), "***** LOG END ******");
     }
     DeleteTestPrinter(L"Bench Known");
@@ -243,6 +251,110 @@ TEST_F(AppStart, PeerHoldingTheLogLockSlowsNeitherTheStartNorThePopup)
         for (std::size_t i = from + 1; i < to; ++i)
             EXPECT_LT(lines[i].tick - lines[i - 1].tick, 1000u) << lines[i - 1].raw << " / " << lines[i].raw;
     EXPECT_EQ(lines.back().text, "***** LOG END ******");
+}
+
+namespace {
+
+// "TrayIconEnable" of the printer's monitoring record; -1 without record or value.
+long IconEnable(const wchar_t* printer)
+{
+    wchar_t path[260] = {};
+    if (FindPrinterRecord(printer, 0, path, 260) != 0) return -1;
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, path, L"TrayIconEnable", RRF_RT_REG_DWORD, nullptr, &value, &size) !=
+        ERROR_SUCCESS)
+        return -1;
+    return static_cast<long>(value);
+}
+
+// A printer started at logon from its start-up value and parameter file (kept, as "/EF" says).
+struct LogonStart {
+    LogonStart(const std::wstring& printerName, const std::wstring& fileName, const std::wstring& switches)
+        : printer(printerName), paramFile(WriteParamFile(fileName, L"/P \"" + printer + L"\" " + switches + L"/EF \"HKCU\""))
+    {
+        SetRunValue(printer, L"\"" + ProgramPath() + L"\" /FU \"" + paramFile + L"\" /EF \"HKCU\"");
+    }
+    ~LogonStart()
+    {
+        DeleteRunValue(printer);
+        DeleteFileW(paramFile.c_str());
+        DeleteTestPrinter(printer);
+    }
+    std::wstring Arguments() const { return L"/FU \"" + paramFile + L"\" /EF \"HKCU\""; }
+    bool Kept() const { return RunValueExists(printer) && FileExistsAt(paramFile); }
+
+    std::wstring printer;
+    std::wstring paramFile;
+};
+
+}  // namespace
+
+TEST_F(AppStart, WaitsForTheSpoolerAtLogon)
+{
+    ASSERT_TRUE(AddTestPrinter(L"Bench Spool", L"USB017"));
+    const LogonStart logon(L"Bench Spool", L"Q_Sbenchs.tmp", L"");
+    ASSERT_FALSE(logon.paramFile.empty());
+
+    SpoolerDown spooler(L"Q_S40IC.EXE");
+    Process program;
+    ASSERT_TRUE(program.Start(ProgramPath(), logon.Arguments()));
+    ASSERT_TRUE(WaitForLogLine(program.Id(), "Spooler not answering : 1722", 10000));
+    EXPECT_TRUE(program.Running());
+    spooler.End();  // the spooler comes up while the program waits
+
+    ASSERT_TRUE(WaitForLogLine(program.Id(), "MainFrame.StartUp() : Result : 1", 30000));
+    HWND frame = FindFrameWindow(program.Id());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(logon.Kept());
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(program.Wait(10000).finished);
+    EXPECT_EQ(CountLogLines(program.Id(), "Spooler not answering : 1722"), 1);
+}
+
+TEST_F(AppStart, DriverFilesHeldByAnotherProgramEndTheStartWithEverythingKept)
+{
+    ASSERT_TRUE(InstallBenchDriver({L"QS Held Driver", L"QSHELD", L"1234", L"", ""}));
+    ASSERT_TRUE(AddTestPrinter(L"Bench Held", L"USB019", L"QS Held Driver"));
+    const LogonStart logon(L"Bench Held", L"Q_Sbenchh.tmp", L"/D \"QS Held Driver\" /O \"USB019\" /M \"1234\" ");
+    ASSERT_FALSE(logon.paramFile.empty());
+    wchar_t record[260] = {};
+    ASSERT_EQ(CreatePrinterRecord(L"Bench Held", 0, record, 260), 0);
+    const DWORD on = 1;
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, record, L"TrayIconEnable", REG_DWORD, &on, sizeof on), ERROR_SUCCESS);
+
+    struct Case {
+        const wchar_t* file;  // in the driver folder
+        const char* reason;
+    };
+    const Case cases[] = {
+        {L"QSHELD.INF", "Start ended : setup data not readable : 32"},   // the setup data
+        {L"QSMODEL.INI", "Start ended : model data not readable : 32"},  // names the resource library
+    };
+    for (const auto& c : cases) {
+        ResetLog();
+        {
+            // A driver update holds the file open without sharing for a moment.
+            const std::wstring path = DriverDirectory() + L"\\" + c.file;
+            UniqueKernelHandle held(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(held);
+            const RunResult result = RunProgram(logon.Arguments());
+            ASSERT_TRUE(result.finished) << Narrow(c.file);
+            const std::vector<std::string> texts = LogTextsOf(result.processId);
+            EXPECT_TRUE(Contains(texts, c.reason)) << Narrow(c.file);
+            EXPECT_TRUE(Contains(texts, "MainFrame.StartUp() : Result : 0"));
+            EXPECT_FALSE(Contains(texts, "CTrayIconApp::DeleteStartupReg"));
+        }
+        EXPECT_TRUE(logon.Kept()) << Narrow(c.file);
+        EXPECT_EQ(IconEnable(L"Bench Held"), 1) << Narrow(c.file);
+    }
+
+    // The next start, with the files free again, runs.
+    Process program;
+    HWND frame = StartRunningInstance(program, logon.Arguments());
+    ASSERT_NE(frame, nullptr);
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(program.Wait(10000).finished);
 }
 
 TEST_F(AppStart, MessagesReachOnlyTheirHandlers)

@@ -5,7 +5,11 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <optional>
+
+#include "base/named_lock.h"
 #include "config/printer_records.h"
+#include "instances/instance_map.h"
 #include "support/bench.h"
 #include "support/popup_probe.h"
 
@@ -136,6 +140,47 @@ TEST_F(TrayIcon, ComesBackWithItsImageWhenTheTaskbarIsCreatedAgain)
     PostMessageW(frame, WM_CLOSE, 0, 0);
     ASSERT_TRUE(program.Wait(10000).finished);
     EXPECT_EQ(VisibleMark(-1), -1);
+}
+
+TEST_F(TrayIcon, RefusedIconWaitsForTheShell)
+{
+    // The shell refuses an icon that it already holds for the same window. The program is held at its duplicate
+    // check (the instance map's lock) while an icon in its window's name is added; the shell then refuses its own.
+    const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    for (const bool announce : {true, false}) {
+        SCOPED_TRACE(announce ? "taskbar announced" : "retried after a pause");
+        ResetLog();
+        Process program;
+        HWND frame = nullptr;
+        {
+            std::optional<NamedLock> held;
+            held.emplace(kInstanceMapLockName, 5000);
+            ASSERT_TRUE(held->Owned());
+            ASSERT_TRUE(program.Start(ProgramPath(), L"/P \"Bench Icon\""));
+            frame = WaitForFrameWindow(program.Id(), 10000);
+            ASSERT_NE(frame, nullptr);
+            NOTIFYICONDATAW squatter = {};
+            squatter.cbSize = NOTIFYICONDATAW_V2_SIZE;
+            squatter.hWnd = frame;
+            squatter.uID = 0;
+            squatter.uFlags = NIF_TIP;  // no image: nothing of the program's marks on the screen
+            ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &squatter));
+            held.reset();
+            ASSERT_TRUE(WaitForLogLine(program.Id(), "Icon refused by the shell, waiting for it", 10000));
+            EXPECT_TRUE(WaitForLogLine(program.Id(), "MainFrame.StartUp() : Result : 1", 10000));
+            EXPECT_EQ(VisibleMarkNow(), -1);
+            ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &squatter));
+        }
+        if (announce) {
+            PostMessageW(HWND_BROADCAST, taskbarCreated, 0, 0);
+            EXPECT_TRUE(WaitForLogLine(program.Id(), "CMainFrame::OnTaskbarCreated", 5000));
+        }
+        EXPECT_TRUE(PollUntil(10000, [] { return VisibleMarkNow() == 0; }));
+
+        PostMessageW(frame, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(program.Wait(10000).finished);
+        EXPECT_EQ(VisibleMark(-1), -1);  // the icon the shell took went with the process
+    }
 }
 
 TEST_F(TrayIcon, ImageIsTakenAtTheSmallIconSizeOfTheScreen)

@@ -2,6 +2,7 @@
 // answer (here: not loadable in the probe's process) keeps every trace of the printer.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "base/unique_handle.h"
@@ -40,27 +41,35 @@ TEST(PrinterPresence, OnlyNoSuchPrinterMeansGone)
     DeleteTestPrinter(L"Bench Presence");
 }
 
+TEST(PrinterPresence, OnlyASpoolerThatCannotBeReachedIsSilent)
+{
+    struct Case {
+        DWORD error;
+        bool silent;
+    };
+    const Case cases[] = {
+        {RPC_S_SERVER_UNAVAILABLE, true}, {RPC_S_SERVER_TOO_BUSY, true}, {RPC_S_CALL_FAILED, true},
+        {RPC_S_CALL_FAILED_DNE, true},    {EPT_S_NOT_REGISTERED, true},  {ERROR_SERVICE_NOT_ACTIVE, true},
+        {ERROR_NOT_SUPPORTED, true},      {ERROR_ACCESS_DENIED, false},  // a refusal is an answer
+        {ERROR_INVALID_PRINTER_NAME, false}, {ERROR_SUCCESS, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsSpoolerSilentError(c.error), c.silent) << c.error;
+    EXPECT_TRUE(SpoolerAnswers());
+}
+
 namespace {
 
 constexpr const wchar_t* kPrinter = L"Bench Presence";
 constexpr const wchar_t* kGonePrinter = L"Bench Presence Gone";
 
-constexpr const wchar_t* kProbeOverrides = L"Software\\Wine\\AppDefaults\\presence_probe.exe\\DllOverrides";
-
-// Runs the probe; with spoolerDown the probe cannot load the local spooler (a per-program DLL override of this
-// Wine prefix), as while the spooler is not running.
+// Runs the probe; with spoolerDown the probe cannot load the local spooler, as while the spooler is not running.
 DWORD RunProbe(const std::wstring& arguments, bool spoolerDown)
 {
-    if (spoolerDown) {
-        UniqueRegKey overrides;
-        RegCreateKeyExW(HKEY_CURRENT_USER, kProbeOverrides, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, overrides.put(),
-                        nullptr);
-        RegSetValueExW(overrides.get(), L"localspl", 0, REG_SZ, reinterpret_cast<const BYTE*>(L""), sizeof(wchar_t));
-    }
+    std::optional<SpoolerDown> down;
+    if (spoolerDown) down.emplace(L"presence_probe.exe");
     Process probe;
     const bool started = probe.Start(ToolPath(L"presence_probe.exe"), arguments);
     const RunResult result = started ? probe.Wait(30000) : RunResult{};
-    if (spoolerDown) RegDeleteKeyW(HKEY_CURRENT_USER, kProbeOverrides);
     if (!started) return 1000;
     return result.finished ? result.exitCode : 1001;
 }

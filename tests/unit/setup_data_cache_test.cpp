@@ -157,3 +157,36 @@ TEST_F(SetupDataCache, WithinOneOperationTheSpoolerIsAskedOnce)
     }
     EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"");  // asked again
 }
+
+TEST_F(SetupDataCache, AFailedLookupIsAskedAgainAndSaysWhyItIsEmpty)
+{
+    ASSERT_TRUE(Write(SetupWith("one"), Now() - 600000000ull));
+    const SetupDataOperation operation;
+    DeleteTestPrinter(kPrinter);
+    {
+        const SetupDataFaultRecord faults;
+        EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"");
+        EXPECT_EQ(faults.PassingError(), static_cast<DWORD>(ERROR_SUCCESS));  // no such printer: definite
+    }
+    // Within the same operation the failure was not remembered: the printer is back, and so is the answer.
+    ASSERT_TRUE(AddTestPrinter(kPrinter, L"USB018", kDriver));
+    EXPECT_EQ(Probe(), L"one");
+
+    // Held open without sharing by another writer: empty for now, and passing.
+    ClearSetupDataCache();
+    {
+        UniqueKernelHandle held(CreateFileW(m_file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
+        const SetupDataFaultRecord outer;
+        {
+            const SetupDataFaultRecord faults;
+            EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"");
+            EXPECT_EQ(faults.PassingError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        }
+        EXPECT_EQ(outer.PassingError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    }
+    const SetupDataFaultRecord faults;
+    EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"one");
+    EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Missing"), L"");
+    EXPECT_EQ(faults.PassingError(), static_cast<DWORD>(ERROR_SUCCESS));  // read, and not there: definite
+}

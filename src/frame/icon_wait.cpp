@@ -1,0 +1,45 @@
+// The icon while the shell is not ready to take it: at logon the program may start before the taskbar exists.
+// The process stays and offers the icon again when the shell announces its taskbar ("TaskbarCreated") and,
+// for shells that do not announce it, after growing pauses.
+#include "app/diagnostic_log.h"
+#include "base/backoff.h"
+#include "frame/main_frame.h"
+
+namespace {
+
+constexpr DWORD kIconRetryFirstMs = 1000;
+constexpr DWORD kIconRetryCapMs = 60000;
+
+}  // namespace
+
+BOOL CMainFrame::AddIconToShell()
+{
+    m_nid.hWnd = m_hWnd;
+    if (!Shell_NotifyIconW(NIM_ADD, &m_nid)) {
+        m_nid.hWnd = nullptr;  // not registered: the clean-up has nothing to remove
+        return FALSE;
+    }
+    m_fIconPending = 0;
+    if (m_nIconTimer != 0) {
+        KillTimer(m_hWnd, m_nIconTimer);
+        m_nIconTimer = 0;
+    }
+    return TRUE;
+}
+
+void CMainFrame::WaitForShell()
+{
+    WriteLog(L"Icon refused by the shell, waiting for it");
+    m_fIconPending = 1;
+    m_nIconRetries = 0;
+    m_nIconTimer = SetTimer(m_hWnd, kIconTimerId, BackoffDelayMs(0, kIconRetryFirstMs, kIconRetryCapMs), nullptr);
+}
+
+void CMainFrame::OnIconTimer()
+{
+    if (m_nIconTimer != 0) KillTimer(m_hWnd, m_nIconTimer);
+    m_nIconTimer = 0;
+    if (!m_fIconPending || AddIconToShell()) return;
+    m_nIconTimer =
+        SetTimer(m_hWnd, kIconTimerId, BackoffDelayMs(++m_nIconRetries, kIconRetryFirstMs, kIconRetryCapMs), nullptr);
+}
