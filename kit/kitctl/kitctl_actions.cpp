@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/param_file_layout.h"
-#include "app/temp_file.h"
-#include "app/run_value_scan.h"
 #include "base/bounded_text.h"
+#include "base/temp_file.h"
 #include "base/unique_handle.h"
+#include "config/param_file_layout.h"
 #include "config/profile.h"
+#include "config/run_value_scan.h"
 #include "setupdata/driver_file_locator.h"
 #include "setupdata/setup_data_view.h"
 

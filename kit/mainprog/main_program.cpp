@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "app/command_line_info.h"
 #include "base/unique_handle.h"
+#include "config/command_line_info.h"
 #include "record/call_record.h"
 
 namespace {

@@ -2,20 +2,17 @@
 
 #include <commctrl.h>
 
-#include <cstdint>
 #include <new>
-#include <optional>
 
-#include "app/command_line_info.h"
-#include "app/diagnostic_log.h"
-#include "app/run_value_scan.h"
 #include "base/backoff.h"
 #include "base/bounded_text.h"
+#include "base/diagnostic_log.h"
 #include "base/library_load.h"
+#include "config/command_line_info.h"
 #include "config/printer_presence.h"
 #include "config/profile.h"
 #include "config/reg_redirect.h"
-#include "config/registry_key.h"
+#include "config/startup_registration.h"
 #include "frame/main_frame.h"
 #include "setupdata/setup_data_cache.h"
 
@@ -23,32 +20,8 @@ CTrayIconApp g_TrayIconApp;
 
 namespace {
 
-constexpr const wchar_t* kRunKey = L"software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const wchar_t* kFrameClass = L"TrayIconWClass";
 constexpr const wchar_t* kFrameTitle = L"ORVA TrayIcon";
-
-// The Run key's values as the scan reads them. Only a value that could not be read (it changed while it
-// was read, or memory ran short) is passed over; any other failure ends the enumeration.
-class RunKeyValues final : public RunValueSource {
-public:
-    explicit RunKeyValues(const RegistryKey& key) : m_key(key) {}
-    RunValueRead Read(std::uint32_t index, WideString& name, WideString& data) override
-    {
-        switch (m_key.EnumValue(index, name, data)) {
-        case ERROR_SUCCESS:
-            return RunValueRead::Read;
-        case ERROR_MORE_DATA:
-        case ERROR_NOT_ENOUGH_MEMORY:
-        case ERROR_OUTOFMEMORY:
-            return RunValueRead::Unreadable;
-        default:
-            return RunValueRead::End;
-        }
-    }
-
-private:
-    const RegistryKey& m_key;
-};
 
 // No memory during the start: the process ends as for any other failed start, leaving everything in place.
 BOOL StartInstance(HINSTANCE instance, const wchar_t* commandLine)
@@ -194,29 +167,10 @@ void CTrayIconApp::WaitForOtherInstances(const CommandLineInfo& cmdInfo)
 
 void CTrayIconApp::DeleteStartupReg(const wchar_t* printer, const wchar_t* paramFile)
 {
-    WriteLog(L"CTrayIconApp::DeleteStartupReg");
-    RegistryKey key(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS);
-    if (!key.m_fOpen) return;
-    if (printer != nullptr && printer[0] != L'\0') {
-        key.DeleteValue(printer);
-        return;
-    }
-    RunKeyValues values(key);
-    if (const std::optional<WideString> name = FindRunValueNaming(values, paramFile)) key.DeleteValue(name->c_str());
+    startup_registration::DeleteStartupReg(printer, paramFile);
 }
 
 void CTrayIconApp::DelOldIconRegFile(HKEY root, const wchar_t* subKey, const wchar_t* valueName)
 {
-    WriteLog(L"CTrayIconApp::DelOldIconRegFile");
-    WriteLogStr(L"SubKey", subKey);
-    WriteLogStr(L"Entry", valueName);
-    RegistryKey key(root, subKey, 1, KEY_ALL_ACCESS);
-    if (!key.m_fOpen) return;
-    // Read whatever its length: a long program path must not hide the parameter file behind it.
-    const WideString param = key.QueryStringValue(valueName, L"", 0);
-    WriteLogStr(L"csParam", param.c_str());
-    wchar_t path[kTextCapacity];
-    if (!ParamFileOfRunValue(param.c_str(), path, kTextCapacity)) return;
-    WriteLogStr(L"Path", path);
-    if (FileExists(path)) DeleteFileW(path);
+    startup_registration::DelOldIconRegFile(root, subKey, valueName);
 }

@@ -1,6 +1,6 @@
 #include "base/library_load.h"
 
-#include "app/diagnostic_log.h"
+#include "base/diagnostic_log.h"
 
 namespace {
 

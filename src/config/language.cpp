@@ -5,7 +5,7 @@
 #include <new>
 
 #include "base/bounded_text.h"
-#include "config/profile.h"
+#include "base/file_exists.h"
 
 namespace {
 

@@ -1,5 +1,8 @@
 #include "config/printer_presence.h"
 
+#include <winspool.h>
+
+#include "base/diagnostic_log.h"
 #include "config/profile.h"
 
 PrinterPresence PresenceAfterOpenFailure(DWORD error) noexcept
@@ -48,4 +51,22 @@ bool SpoolerAnswers(DWORD* error)
     const DWORD failure = GetLastError();
     if (error != nullptr) *error = failure;
     return !IsSpoolerSilentError(failure);
+}
+
+int IsMonitoringDisabled(const wchar_t* printer)
+{
+    if (printer == nullptr || printer[0] == L'\0') return 0;
+    UniquePrinter handle;
+    DWORD error = ERROR_SUCCESS;
+    const PrinterPresence presence = OpenPrinterChecked(printer, handle, &error);
+    if (presence == PrinterPresence::Gone) return 1;
+    if (presence == PrinterPresence::Unknown) {
+        WriteLogNum(L"Printer not reachable", static_cast<int>(error));
+        return -1;
+    }
+    DWORD setting = 0;
+    DWORD needed = 0;
+    const DWORD rc = GetPrinterDataW(handle.get(), const_cast<wchar_t*>(L"ORVSetting"), nullptr,
+                                     reinterpret_cast<BYTE*>(&setting), sizeof setting, &needed);
+    return rc == ERROR_SUCCESS && setting == 1 ? 1 : 0;
 }

@@ -20,3 +20,7 @@ bool IsSpoolerSilentError(DWORD error) noexcept;
 
 // Whether the spooler answers at all now (asked for the local print server); its error in *error when not.
 bool SpoolerAnswers(DWORD* error = nullptr);
+
+// 1 when monitoring is switched off for the printer ("ORVSetting" 1) or the printer no longer exists; 0 when it
+// is on; -1 when the spooler cannot tell now (a passing fault: keep everything and ask again later).
+int IsMonitoringDisabled(const wchar_t* printer);

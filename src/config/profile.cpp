@@ -11,16 +11,6 @@
 #include "config/language.h"
 #include "setupdata/setup_data_view.h"
 
-int FileExists(const wchar_t* path)
-{
-    if (path == nullptr || path[0] == L'\0') return 0;
-    // A path that ends in a separator, or a bare drive, names no entry of its own.
-    const wchar_t last = path[std::wcslen(path) - 1];
-    if (last == L'\\' || last == L'/' || last == L':') return 0;
-    // Asked for by name, never as a pattern: "*" or "?" in a path from outside must not find another file.
-    return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES ? 1 : 0;
-}
-
 BOOL OpenPrinterForUse(const wchar_t* printer, HANDLE* handle, PRINTER_DEFAULTSW* defaults)
 {
     PRINTER_DEFAULTSW use = {nullptr, nullptr, PRINTER_ACCESS_USE};

@@ -4,6 +4,7 @@
 #include <oleacc.h>
 
 #include "base/bounded_text.h"
+#include "config/driver_menu_keys.h"
 
 class ExMenuItem {
 public:
@@ -24,6 +25,3 @@ public:
     // The menu item's data: screen readers find the caption of an owner-drawn item through this block.
     MSAAMENUINFO m_msaa;
 };
-
-inline constexpr int kExMenuItemCount = 79;
-inline constexpr UINT kFirstExMenuId = 920;

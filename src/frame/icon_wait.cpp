@@ -1,8 +1,8 @@
 // The icon while the shell is not ready to take it: at logon the program may start before the taskbar exists.
 // The process stays and offers the icon again when the shell announces its taskbar ("TaskbarCreated") and,
 // for shells that do not announce it, after growing pauses.
-#include "app/diagnostic_log.h"
 #include "base/backoff.h"
+#include "base/diagnostic_log.h"
 #include "frame/main_frame.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include <windows.h>
 
-#include "app/command_line_info.h"
-#include "app/diagnostic_log.h"
-#include "app/param_file_layout.h"
-#include "app/temp_file.h"
+#include "base/diagnostic_log.h"
+#include "base/temp_file.h"
+#include "config/command_line_info.h"
+#include "config/param_file_layout.h"
 #include "config/profile.h"
 #include "frame/main_frame.h"
 

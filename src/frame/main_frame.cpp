@@ -3,7 +3,7 @@
 #include <cwchar>
 #include <new>
 
-#include "app/diagnostic_log.h"
+#include "base/diagnostic_log.h"
 #include "instances/instance_map.h"
 
 CMainFrame* g_pMainFrame = nullptr;

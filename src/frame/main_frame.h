@@ -129,10 +129,6 @@ extern CMainFrame* g_pMainFrame;
 
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// 1 when monitoring is switched off for the printer ("ORVSetting" 1) or the printer no longer exists; 0 when it
-// is on; -1 when the spooler cannot tell now (a passing fault: keep everything and ask again later).
-int IsMonitoringDisabled(const wchar_t* printer);
-
 // Takes the printer's current port from the spooler into the frame. False when the new name does not fit,
 // with the frame's port left as it was; a printer that cannot be asked keeps it too.
 bool RefreshPortName(CMainFrame& frame);

@@ -4,14 +4,14 @@
 #include <climits>
 #include <new>
 
-#include "app/diagnostic_log.h"
-#include "app/param_file_layout.h"
-#include "app/temp_file.h"
+#include "base/diagnostic_log.h"
 #include "base/library_load.h"
+#include "base/temp_file.h"
+#include "config/driver_menu_keys.h"
+#include "config/param_file_layout.h"
 #include "config/profile.h"
 #include "frame/main_frame.h"
 #include "frame/menu_command_text.h"
-#include "frame/menu_lookup.h"
 #include "setupdata/setup_data_view.h"
 
 namespace {

@@ -1,27 +1,11 @@
 // Lookups of the driver-defined menu: the ink-ordering program and item, the driver-update program and item.
-#include "frame/menu_lookup.h"
-
-#include "app/diagnostic_log.h"
+#include "base/diagnostic_log.h"
+#include "config/driver_menu_keys.h"
 #include "config/profile.h"
 #include "config/registry_key.h"
 #include "frame/main_frame.h"
 #include "frame/menu_text.h"
 #include "setupdata/setup_data_view.h"
-
-bool FormatDriverKeyPath(wchar_t* out, std::size_t capacity, const wchar_t* driver) noexcept
-{
-    return FormatBounded(out, capacity, L"%ls%ls", kDriverKeyPrefix, driver != nullptr ? driver : L"");
-}
-
-bool FormatMenuKeyPath(wchar_t* out, std::size_t capacity, const wchar_t* driver) noexcept
-{
-    return FormatBounded(out, capacity, L"%ls%ls\\Menu", kDriverKeyPrefix, driver != nullptr ? driver : L"");
-}
-
-bool FormatMenuValueName(wchar_t* out, std::size_t capacity, unsigned id) noexcept
-{
-    return FormatBounded(out, capacity, L"%u", id);
-}
 
 namespace {
 

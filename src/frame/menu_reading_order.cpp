@@ -1,6 +1,6 @@
 #include "frame/menu_reading_order.h"
 
-#include "app/diagnostic_log.h"
+#include "base/diagnostic_log.h"
 #include "base/unique_handle.h"
 
 namespace {

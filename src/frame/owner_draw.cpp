@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "app/diagnostic_log.h"
+#include "base/diagnostic_log.h"
 #include "base/unique_handle.h"
 #include "frame/item_layout.h"
 #include "frame/main_frame.h"

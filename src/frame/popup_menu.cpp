@@ -1,9 +1,9 @@
 // The mouse on the icon, the driver-defined items of the popup menu and the menu's reading direction.
 #include <windows.h>
 
-#include "app/diagnostic_log.h"
+#include "base/diagnostic_log.h"
+#include "config/driver_menu_keys.h"
 #include "frame/main_frame.h"
-#include "frame/menu_lookup.h"
 #include "frame/menu_text.h"
 #include "setupdata/setup_data_view.h"
 

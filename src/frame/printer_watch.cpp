@@ -1,13 +1,13 @@
 #include <windows.h>
 #include <winspool.h>
 
-#include "app/diagnostic_log.h"
-#include "app/tray_icon_app.h"
+#include "base/diagnostic_log.h"
 #include "base/library_load.h"
 #include "base/unique_handle.h"
 #include "config/printer_presence.h"
 #include "config/printer_records.h"
 #include "config/profile.h"
+#include "config/startup_registration.h"
 #include "frame/ink_order_export.h"
 #include "frame/main_frame.h"
 #include "setupdata/setup_data_view.h"
@@ -17,7 +17,6 @@ namespace {
 constexpr UINT_PTR kPrinterTimerId = 2;
 constexpr UINT_PTR kMaskTimerId = 4;
 constexpr UINT kMaskTimerPeriod = 3000;
-constexpr const wchar_t* kRunKey = L"software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 // Tells the driver's ink-ordering library that the printer is closed, when the driver names one.
 void CloseInkOrdering(const wchar_t* driver, const wchar_t* printer)
@@ -102,12 +101,8 @@ int CMainFrame::ChkDelPrn()
     WriteLog(L"Delete Reg HKCU\\run");
     const bool byPort = m_szPrinterName[0] == L'\0';
     const wchar_t* keyName = byPort ? m_szPortName : m_szPrinterName;
-    CTrayIconApp::DelOldIconRegFile(HKEY_CURRENT_USER, kRunKey, keyName);
-    {
-        UniqueRegKey run;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, run.put()) == ERROR_SUCCESS)
-            RegDeleteValueW(run.get(), keyName);
-    }
+    startup_registration::DelOldIconRegFile(HKEY_CURRENT_USER, startup_registration::kRunKey, keyName);
+    startup_registration::DeleteRunValue(keyName);
     wchar_t recordPath[kTextCapacity] = {};
     if (FindPrinterRecord(keyName, byPort ? 1 : 0, recordPath, kTextCapacity) == 0)
         RegDeleteKeyW(HKEY_CURRENT_USER, recordPath);

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "app/diagnostic_log.h"
+#include "base/diagnostic_log.h"
 #include "base/library_load.h"
 #include "base/unique_handle.h"
 #include "config/language.h"
@@ -53,24 +53,6 @@ DWORD PassingReadFault(const wchar_t* path)
 }
 
 }  // namespace
-
-int IsMonitoringDisabled(const wchar_t* printer)
-{
-    if (printer == nullptr || printer[0] == L'\0') return 0;
-    UniquePrinter handle;
-    DWORD error = ERROR_SUCCESS;
-    const PrinterPresence presence = OpenPrinterChecked(printer, handle, &error);
-    if (presence == PrinterPresence::Gone) return 1;
-    if (presence == PrinterPresence::Unknown) {
-        WriteLogNum(L"Printer not reachable", static_cast<int>(error));
-        return -1;
-    }
-    DWORD setting = 0;
-    DWORD needed = 0;
-    const DWORD rc = GetPrinterDataW(handle.get(), const_cast<wchar_t*>(L"ORVSetting"), nullptr,
-                                     reinterpret_cast<BYTE*>(&setting), sizeof setting, &needed);
-    return rc == ERROR_SUCCESS && setting == 1 ? 1 : 0;
-}
 
 int CMainFrame::StartUp()
 {

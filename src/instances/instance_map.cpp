@@ -1,7 +1,7 @@
 #include "instances/instance_map.h"
 
-#include "app/diagnostic_log.h"
 #include "base/bounded_text.h"
+#include "base/diagnostic_log.h"
 #include "config/profile.h"
 #include "setupdata/setup_data_view.h"
 

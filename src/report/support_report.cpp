@@ -7,22 +7,21 @@
 #include <cstring>
 #include <optional>
 
-#include "app/command_line_info.h"
-#include "app/diagnostic_log.h"
-#include "app/param_file_layout.h"
-#include "app/run_value_scan.h"
-#include "app/temp_file.h"
+#include "base/diagnostic_log.h"
+#include "base/temp_file.h"
 #include "base/unique_handle.h"
+#include "config/command_line_info.h"
+#include "config/driver_menu_keys.h"
 #include "config/helper_library.h"
 #include "config/language.h"
+#include "config/param_file_layout.h"
 #include "config/printer_presence.h"
 #include "config/printer_records.h"
 #include "config/profile.h"
 #include "config/reg_redirect.h"
 #include "config/registry_key.h"
-#include "frame/ex_menu_item.h"
-#include "frame/main_frame.h"
-#include "frame/menu_lookup.h"
+#include "config/run_value_scan.h"
+#include "config/startup_registration.h"
 #include "instances/instance_map.h"
 #include "report/map_records.h"
 #include "setupdata/driver_file_locator.h"
@@ -31,7 +30,6 @@
 
 namespace {
 
-constexpr const wchar_t* kRunKey = L"software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const wchar_t* kProfileKey = L"Software\\KOLBA\\ORVA\\Profile";
 
 // Driver key values the program asks of the setup data, in the order it asks them.
@@ -311,7 +309,7 @@ void AddParamFileSwitches(ReportLines& out, const wchar_t* named)
 
 void AddRunValue(ReportLines& out, const Identity& id)
 {
-    RegistryKey run(HKEY_CURRENT_USER, kRunKey, 0, KEY_READ);
+    RegistryKey run(HKEY_CURRENT_USER, startup_registration::kRunKey, 0, KEY_READ);
     const bool present = run.m_fOpen && RegQueryValueExW(run.m_hKey, id.printer.c_str(), nullptr, nullptr, nullptr,
                                                          nullptr) == ERROR_SUCCESS;
     if (!present) {

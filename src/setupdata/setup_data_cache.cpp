@@ -7,9 +7,9 @@
 
 #include "base/unique_handle.h"
 #include "setupdata/driver_file_locator.h"
+#include "setupdata/loaded_setup_data.h"
 #include "setupdata/lookup_fault.h"
 #include "setupdata/setup_data_file.h"
-#include "setupdata/setup_data_view.h"
 
 namespace {
 
@@ -24,14 +24,14 @@ struct CacheEntry {
     FileIdentity identity;
     WideString directory;  // DRIVERDIR in the file's values
     bool stable = false;
-    std::shared_ptr<const SetupDataView> view;
+    std::shared_ptr<const LoadedSetupData> view;
     // Answers given from this parse, by key path and value name (a NUL between them).
     std::shared_ptr<std::map<WideString, WideString>> answers;
 };
 
 // A valid entry's view with its answers.
 struct Found {
-    std::shared_ptr<const SetupDataView> view;
+    std::shared_ptr<const LoadedSetupData> view;
     std::shared_ptr<std::map<WideString, WideString>> answers;
 };
 
@@ -138,7 +138,7 @@ Found Cached(bool byPrinter, const wchar_t* name)
             NoteFailure(GetLastError());  // held open without sharing by a driver update: passing
             return {};
         }
-        auto view = std::make_shared<SetupDataView>();
+        auto view = std::make_shared<LoadedSetupData>();
         view->LoadFromFile(file, location.directory, PlatformFacts::OfThisSystem());
 
         CacheEntry entry;

@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "app/diagnostic_log.h"
+#include "base/diagnostic_log.h"
 #include "base/library_load.h"
 #include "config/profile.h"
 #include "setupdata/setup_data_view.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/diagnostic_log.h"
+#include "base/diagnostic_log.h"
 #include "base/unique_handle.h"
 #include "frame/main_frame.h"
 #include "setupdata/driver_file_locator.h"

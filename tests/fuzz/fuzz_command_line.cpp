@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "app/command_line_info.h"
+#include "config/command_line_info.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

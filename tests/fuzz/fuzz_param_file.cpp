@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/command_line_info.h"
-#include "app/param_file_layout.h"
+#include "config/command_line_info.h"
+#include "config/param_file_layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/run_value_scan.h"
+#include "config/run_value_scan.h"
 
 namespace {
 

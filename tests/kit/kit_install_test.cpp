@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/param_file_layout.h"
-#include "app/run_value_scan.h"
-#include "app/temp_file.h"
 #include "app/tray_icon_app.h"
+#include "base/temp_file.h"
+#include "config/param_file_layout.h"
 #include "config/profile.h"
+#include "config/run_value_scan.h"
 #include "kit_test_support.h"
 #include "kitctl/kitctl_command.h"
 #include "setupdata/driver_file_locator.h"

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/diagnostic_log.h"
-#include "app/log_format.h"
+#include "base/diagnostic_log.h"
+#include "base/log_format.h"
 #include "base/unique_handle.h"
 #include "config/printer_records.h"
 #include "support/bench.h"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/param_file_layout.h"
+#include "config/param_file_layout.h"
 #include "support/bench.h"
 
 using namespace bench;

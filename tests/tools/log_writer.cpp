@@ -5,7 +5,7 @@
 
 #include <cwchar>
 
-#include "app/diagnostic_log.h"
+#include "base/diagnostic_log.h"
 #include "base/unique_handle.h"
 
 int wmain(int argc, wchar_t** argv)

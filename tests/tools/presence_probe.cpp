@@ -8,6 +8,7 @@
 #include <cwchar>
 
 #include "base/bounded_text.h"
+#include "config/printer_presence.h"
 #include "config/printer_records.h"
 #include "frame/main_frame.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line_info.h"
-#include "app/diagnostic_log.h"
-#include "app/param_file_layout.h"
-#include "app/temp_file.h"
+#include "base/diagnostic_log.h"
+#include "base/temp_file.h"
 #include "base/unique_handle.h"
+#include "config/command_line_info.h"
+#include "config/param_file_layout.h"
 #include "support/bench.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line_info.h"
+#include "config/command_line_info.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/diagnostic_log.h"
+#include "base/diagnostic_log.h"
 #include "base/unique_handle.h"
 #include "support/bench.h"
 

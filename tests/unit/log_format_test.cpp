@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/log_format.h"
+#include "base/log_format.h"
 
 TEST(LogFormat, PrefixTable)
 {

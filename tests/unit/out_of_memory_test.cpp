@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "app/diagnostic_log.h"
+#include "base/diagnostic_log.h"
 #include "setupdata/setup_data_view.h"
 #include "support/bench.h"
 #include "utility/uty_call.h"

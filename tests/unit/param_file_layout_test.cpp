@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/param_file_layout.h"
+#include "config/param_file_layout.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/run_value_scan.h"
 #include "app/tray_icon_app.h"
+#include "config/run_value_scan.h"
 #include "support/bench.h"
 
 using namespace bench;

@@ -4,7 +4,7 @@
 #include <cwctype>
 #include <string>
 
-#include "app/temp_file.h"
+#include "base/temp_file.h"
 #include "support/bench.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <climits>
 #include <cwchar>
 
-#include "app/command_line_info.h"
+#include "config/command_line_info.h"
 
 // Scanning is pure logic over the text, kept apart from the file and spooler work of CommandLineInfo.
 

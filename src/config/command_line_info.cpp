@@ -1,14 +1,14 @@
-#include "app/command_line_info.h"
+#include "config/command_line_info.h"
 
 #include <windows.h>
 
 #include <climits>
 #include <cwchar>
 
-#include "app/diagnostic_log.h"
-#include "app/param_file_layout.h"
-#include "app/temp_file.h"
+#include "base/diagnostic_log.h"
+#include "base/temp_file.h"
 #include "base/unique_handle.h"
+#include "config/param_file_layout.h"
 #include "config/profile.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/diagnostic_log.h"
+#include "base/diagnostic_log.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/log_format.h"
 #include "base/bounded_text.h"
+#include "base/log_format.h"
 #include "base/unique_handle.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/diagnostic_log.h"
+#include "base/diagnostic_log.h"
 #include "base/unique_handle.h"
 #include "frame/main_frame.h"
 #include "instances/instance_map.h"

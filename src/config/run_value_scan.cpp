@@ -1,8 +1,8 @@
-#include "app/run_value_scan.h"
+#include "config/run_value_scan.h"
 
 #include <cwchar>
 
-#include "app/command_line_info.h"
+#include "config/command_line_info.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/param_file_layout.h"
+#include "config/param_file_layout.h"
 
 #include <cwchar>
 #include <string>
