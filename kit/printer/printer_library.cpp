@@ -24,12 +24,10 @@ UniqueRegKey OpenRecord(const wchar_t* target, const wchar_t* name)
     wchar_t subKey[260];
     for (DWORD index = 0;; ++index) {
         DWORD length = ARRAYSIZE(subKey);
-        if (RegEnumKeyExW(targetKey.get(), index, subKey, &length, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS)
+        if (RegEnumKeyExW(targetKey.get(), index, subKey, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             return {};
         UniqueRegKey record;
-        if (RegOpenKeyExW(targetKey.get(), subKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, record.put()) !=
-            ERROR_SUCCESS)
+        if (RegOpenKeyExW(targetKey.get(), subKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, record.put()) != ERROR_SUCCESS)
             continue;
         wchar_t recordName[260] = {};
         DWORD size = sizeof(recordName) - sizeof(wchar_t);  // keeps a terminator even for an unterminated value
@@ -50,8 +48,8 @@ bool SetNumber(HKEY key, const wchar_t* name, DWORD value)
 
 // The program passes printer, driver, port and model, then three zeros; C calling convention; 0 = success.
 extern "C" __declspec(dllexport) int __cdecl PrSetRegDefaultValue(const wchar_t* printer, const wchar_t* driver,
-                                                                  const wchar_t* port, const wchar_t* model,
-                                                                  DWORD_PTR, DWORD_PTR, DWORD_PTR)
+                                                                  const wchar_t* port, const wchar_t* model, DWORD_PTR,
+                                                                  DWORD_PTR, DWORD_PTR)
 {
     RecordCall({L"PrSetRegDefaultValue", printer, driver, port, model});
     const bool byPort = (printer == nullptr || *printer == L'\0') && port != nullptr && *port != L'\0';

@@ -46,8 +46,8 @@ void RecordCall(std::initializer_list<const wchar_t*> fields) noexcept
         // step between processes: two programs recording at once could overwrite each other's line. The
         // recorders of all kit programs therefore take turns.
         const NamedLock turn(L"Local\\QsKitCallsFile", 5000);
-        UniqueKernelHandle file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        UniqueKernelHandle file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) return;
         DWORD written = 0;
         WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);

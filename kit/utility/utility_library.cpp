@@ -84,8 +84,11 @@ void RunMaintenance(const wchar_t* exportName, const wchar_t* printer) noexcept
 // breaks 32-bit callers, so it must fail here, at compile time.
 #define PIN_EXPORT_TYPE(name) \
     static_assert(std::is_same_v<decltype(&name), UtilityExport>, #name " must match UtilityExport");
-#define RUNNING_EXPORT(name)                                                                               \
-    UTILITY_EXPORT name(LPWSTR printer, LPWSTR, LPWSTR, LPWSTR) { RunMaintenance(L"" #name, printer); } \
+#define RUNNING_EXPORT(name)                                    \
+    UTILITY_EXPORT name(LPWSTR printer, LPWSTR, LPWSTR, LPWSTR) \
+    {                                                           \
+        RunMaintenance(L"" #name, printer);                     \
+    }                                                           \
     PIN_EXPORT_TYPE(name)
 #define IDLE_EXPORT(name)                                  \
     UTILITY_EXPORT name(LPWSTR, LPWSTR, LPWSTR, LPWSTR) {} \

@@ -18,4 +18,3 @@ extern CTrayIconApp g_TrayIconApp;
 
 // The whole life of the process behind wWinMain; returns the exit code.
 int RunTrayProcess(HINSTANCE instance, const wchar_t* commandLine);
-

@@ -8,8 +8,8 @@ int InitLog(const wchar_t* logPath, const wchar_t* valueName);
 // whatever its type (shorter data fills the low bytes); on when that number is not zero.
 struct LogSwitch {
     bool keyOpened = false;
-    long result = 0;             // the registry's answer for the value; ERROR_SUCCESS when read
-    unsigned long number = 0;    // the 4 bytes read, when read
+    long result = 0;           // the registry's answer for the value; ERROR_SUCCESS when read
+    unsigned long number = 0;  // the 4 bytes read, when read
     bool On() const noexcept { return keyOpened && result == 0 && number != 0; }
 };
 LogSwitch ReadLogSwitch(const wchar_t* valueName);

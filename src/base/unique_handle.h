@@ -46,7 +46,6 @@ private:
     Handle m_h = Traits::Null();
 };
 
-
 struct KernelHandleTraits {
     using Handle = HANDLE;
     static Handle Null() noexcept { return nullptr; }

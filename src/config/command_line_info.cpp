@@ -39,8 +39,8 @@ WideString TempFolderOrCurrent()
 
 int OpensForReading(const wchar_t* path)
 {
-    UniqueKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
     return file ? 1 : 0;
 }
 
@@ -64,9 +64,8 @@ void CommandLineInfo::Reset()
                              &m_szParamFile, &m_szOptJ, &m_szOptQVM, &m_szOptT, &m_szOptL, &m_szOptN, &m_szOptIC,
                              &m_szOptCN, &m_szOptTC, &m_szOptX, &m_szOptPS, &m_szOptRP})
         text->clear();
-    for (int* number : {&m_fRemove, &m_fOptS, &m_fOptE, &m_fOptC, &m_fOptU, &m_fIconInstall, &m_IconFrom,
-                        &m_fOptSPL, &m_nOptHWND, &m_fOptDP, &m_fOptA, &m_fOptASMRT, &m_fOptPPOP, &m_fOptBSR,
-                        &m_fOptTD})
+    for (int* number : {&m_fRemove, &m_fOptS, &m_fOptE, &m_fOptC, &m_fOptU, &m_fIconInstall, &m_IconFrom, &m_fOptSPL,
+                        &m_nOptHWND, &m_fOptDP, &m_fOptA, &m_fOptASMRT, &m_fOptPPOP, &m_fOptBSR, &m_fOptTD})
         *number = 0;
 }
 
@@ -83,15 +82,15 @@ void CommandLineInfo::ParseSwitch(const wchar_t* name, const wchar_t* value)
     };
     using C = CommandLineInfo;
     static const Plain kPlain[] = {
-        {L"P", &C::m_szPrinterName, nullptr}, {L"D", &C::m_szDriverName, nullptr}, {L"O", &C::m_szPortName, nullptr},
-        {L"M", &C::m_szModelID, nullptr}, {L"R", nullptr, &C::m_fRemove}, {L"S", nullptr, &C::m_fOptS},
-        {L"U", nullptr, &C::m_fOptU}, {L"C", nullptr, &C::m_fOptC}, {L"E", nullptr, &C::m_fOptE},
-        {L"J", &C::m_szOptJ, nullptr}, {L"QVM", &C::m_szOptQVM, nullptr}, {L"I", nullptr, &C::m_fIconInstall},
-        {L"DP", nullptr, &C::m_fOptDP}, {L"A", nullptr, &C::m_fOptA}, {L"T", &C::m_szOptT, nullptr},
-        {L"L", &C::m_szOptL, nullptr}, {L"N", &C::m_szOptN, nullptr}, {L"IC", &C::m_szOptIC, nullptr},
-        {L"CN", &C::m_szOptCN, nullptr}, {L"ASMRT", nullptr, &C::m_fOptASMRT}, {L"TC", &C::m_szOptTC, nullptr},
-        {L"PPOP", nullptr, &C::m_fOptPPOP}, {L"X", &C::m_szOptX, nullptr}, {L"PS", &C::m_szOptPS, nullptr},
-        {L"BSR", nullptr, &C::m_fOptBSR}, {L"RP", &C::m_szOptRP, nullptr}, {L"TD", nullptr, &C::m_fOptTD},
+        {L"P", &C::m_szPrinterName, nullptr}, {L"D", &C::m_szDriverName, nullptr},  {L"O", &C::m_szPortName, nullptr},
+        {L"M", &C::m_szModelID, nullptr},     {L"R", nullptr, &C::m_fRemove},       {L"S", nullptr, &C::m_fOptS},
+        {L"U", nullptr, &C::m_fOptU},         {L"C", nullptr, &C::m_fOptC},         {L"E", nullptr, &C::m_fOptE},
+        {L"J", &C::m_szOptJ, nullptr},        {L"QVM", &C::m_szOptQVM, nullptr},    {L"I", nullptr, &C::m_fIconInstall},
+        {L"DP", nullptr, &C::m_fOptDP},       {L"A", nullptr, &C::m_fOptA},         {L"T", &C::m_szOptT, nullptr},
+        {L"L", &C::m_szOptL, nullptr},        {L"N", &C::m_szOptN, nullptr},        {L"IC", &C::m_szOptIC, nullptr},
+        {L"CN", &C::m_szOptCN, nullptr},      {L"ASMRT", nullptr, &C::m_fOptASMRT}, {L"TC", &C::m_szOptTC, nullptr},
+        {L"PPOP", nullptr, &C::m_fOptPPOP},   {L"X", &C::m_szOptX, nullptr},        {L"PS", &C::m_szOptPS, nullptr},
+        {L"BSR", nullptr, &C::m_fOptBSR},     {L"RP", &C::m_szOptRP, nullptr},      {L"TD", nullptr, &C::m_fOptTD},
         {L"FU", &C::m_szParamFile, nullptr},
     };
     for (const Plain& entry : kPlain) {

@@ -35,8 +35,8 @@ bool CopyPart(wchar_t* dst, std::size_t capacity, const wchar_t* text, std::size
 
 // The value of a counted switch whose count ended at p: exactly `count` characters after the first quote at or
 // after p. Returns the count, or -1 when it cannot be taken.
-int TakeCountedValue(const wchar_t* text, std::size_t length, std::size_t p, std::size_t count,
-                     std::size_t firstQuote, wchar_t* value, std::size_t capacity)
+int TakeCountedValue(const wchar_t* text, std::size_t length, std::size_t p, std::size_t count, std::size_t firstQuote,
+                     wchar_t* value, std::size_t capacity)
 {
     if (p + count + 1 >= length) return static_cast<int>(count);
     if (firstQuote >= length) return -1;

@@ -8,7 +8,7 @@
 
 /* Ordinal 2: root, sub-key (or null), reserved, class, options, access, security, out key, out disposition. */
 typedef LONG(WINAPI* HelperCreateKeyEntry)(HKEY, const wchar_t*, DWORD, wchar_t*, DWORD, REGSAM, SECURITY_ATTRIBUTES*,
-                                          HKEY*, DWORD*);
+                                           HKEY*, DWORD*);
 /* Ordinal 4: root, sub-key (or null), options, access, out key. */
 typedef LONG(WINAPI* HelperOpenKeyEntry)(HKEY, const wchar_t*, DWORD, REGSAM, HKEY*);
 /* Ordinal 7: a key from ordinal 2 or 4. */
@@ -16,6 +16,7 @@ typedef LONG(WINAPI* HelperCloseKeyEntry)(HKEY);
 
 #if defined(__cplusplus) && defined(_WIN32) && !defined(_WIN64)
 #include <type_traits>
-static_assert(!std::is_same_v<HelperCloseKeyEntry, LONG (*)(HKEY)>,
-              "on 32-bit Windows the helper library's entry points must be called with the standard calling convention");
+static_assert(
+    !std::is_same_v<HelperCloseKeyEntry, LONG (*)(HKEY)>,
+    "on 32-bit Windows the helper library's entry points must be called with the standard calling convention");
 #endif

@@ -15,9 +15,9 @@ namespace {
 
 constexpr WORD kWideOrdinals[kWideHelperSlots] = {2, 4, 6, 9, 11, 13, 15, 17, 19};
 constexpr WORD kAnsiOrdinals[kAnsiHelperSlots] = {1, 3, 5, 8, 10, 12, 14, 16, 18, 7, 20};
-constexpr int kCreateSlot = 0;  // wide, ordinal 2
-constexpr int kOpenSlot = 1;    // wide, ordinal 4
-constexpr int kCloseSlot = 9;   // ANSI, ordinal 7
+constexpr int kCreateSlot = 0;                         // wide, ordinal 2
+constexpr int kOpenSlot = 1;                           // wide, ordinal 4
+constexpr int kCloseSlot = 9;                          // ANSI, ordinal 7
 constexpr LONG kNoHelperEntry = ERROR_INVALID_ACCESS;  // 12: no helper entry to call
 
 HelperLibraryManager* g_pHelperManager = nullptr;

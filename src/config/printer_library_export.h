@@ -12,6 +12,6 @@ using PrinterDefaultsExport = int(__cdecl*)(const wchar_t* printer, const wchar_
 
 #if defined(_WIN32) && !defined(_WIN64)
 static_assert(!std::is_same_v<PrinterDefaultsExport, int(WINAPI*)(const wchar_t*, const wchar_t*, const wchar_t*,
-                                                                    const wchar_t*, DWORD_PTR, DWORD_PTR, DWORD_PTR)>,
+                                                                  const wchar_t*, DWORD_PTR, DWORD_PTR, DWORD_PTR)>,
               "on 32-bit Windows PrSetRegDefaultValue must be called with the C calling convention");
 #endif

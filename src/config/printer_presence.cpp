@@ -30,16 +30,16 @@ PrinterPresence OpenPrinterChecked(const wchar_t* printer, UniquePrinter& handle
 bool IsSpoolerSilentError(DWORD error) noexcept
 {
     switch (error) {
-    case RPC_S_SERVER_UNAVAILABLE:
-    case RPC_S_SERVER_TOO_BUSY:
-    case RPC_S_CALL_FAILED:
-    case RPC_S_CALL_FAILED_DNE:
-    case EPT_S_NOT_REGISTERED:
-    case ERROR_SERVICE_NOT_ACTIVE:
-    case ERROR_NOT_SUPPORTED:  // a spooler client whose provider could not be loaded
-        return true;
-    default:
-        return false;
+        case RPC_S_SERVER_UNAVAILABLE:
+        case RPC_S_SERVER_TOO_BUSY:
+        case RPC_S_CALL_FAILED:
+        case RPC_S_CALL_FAILED_DNE:
+        case EPT_S_NOT_REGISTERED:
+        case ERROR_SERVICE_NOT_ACTIVE:
+        case ERROR_NOT_SUPPORTED:  // a spooler client whose provider could not be loaded
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -168,16 +168,15 @@ int FillNewRecord(HKEY record, const wchar_t* name, const wchar_t* recordPath, w
     SetDword(record, L"Timer", kTimerDefault);
     DWORD setting = kSettingRemoving;
     DWORD size = sizeof setting;
-    const bool confirmed =
-        RegQueryValueExW(record, L"Setting", nullptr, nullptr, reinterpret_cast<BYTE*>(&setting), &size) ==
-            ERROR_SUCCESS &&
-        setting == kSettingNew;
+    const bool confirmed = RegQueryValueExW(record, L"Setting", nullptr, nullptr, reinterpret_cast<BYTE*>(&setting),
+                                            &size) == ERROR_SUCCESS &&
+                           setting == kSettingNew;
     return confirmed ? 0 : 1;
 }
 
 // Drive-letter or UNC paths only: the program keeps the current folder out of the library search.
-int CallPrSetRegDefaultValue(const wchar_t* library, const wchar_t* printer, const wchar_t* driver,
-                             const wchar_t* port, const wchar_t* model)
+int CallPrSetRegDefaultValue(const wchar_t* library, const wchar_t* printer, const wchar_t* driver, const wchar_t* port,
+                             const wchar_t* model)
 {
     if (!IsFullyQualifiedPath(library)) return 4;
     UniqueModule module(LoadDriverLibrary(library));
@@ -198,8 +197,7 @@ int FindPrinterRecord(const wchar_t* name, int byPort, wchar_t* path, std::size_
     int result = 1;
     ForEachRecord(targetKey.get(), KEY_READ, [&](const wchar_t* subKey, UniqueRegKey record) {
         NameBuffer recordName;
-        if (!ReadRecordName(record.get(), recordName) || lstrcmpiW(recordName, TextOrEmpty(name)) != 0)
-            return false;
+        if (!ReadRecordName(record.get(), recordName) || lstrcmpiW(recordName, TextOrEmpty(name)) != 0) return false;
         result = JoinKeyPath(path, capacity, target, subKey) ? 0 : 1;
         return true;
     });

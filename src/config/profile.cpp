@@ -129,8 +129,7 @@ int GetInstallPath(wchar_t* out, std::size_t capacity, const wchar_t* driver, co
     if (out == nullptr || capacity == 0) return 0;
     out[0] = L'\0';
     wchar_t folder[kTextCapacity];
-    if (IsEmpty(model) || !GetDriverRegValue(folder, kTextCapacity, L"InstallPath", driver, model, printer))
-        return 0;
+    if (IsEmpty(model) || !GetDriverRegValue(folder, kTextCapacity, L"InstallPath", driver, model, printer)) return 0;
     std::size_t length = BoundedLength(folder, kTextCapacity);
     if (length > 0 && folder[length - 1] == L'\\') folder[--length] = L'\0';
     if (!FileExists(folder)) return 0;
@@ -148,8 +147,7 @@ int GetComponentPath(wchar_t* out, std::size_t capacity, const wchar_t* valueNam
     return FileExists(out);
 }
 
-int GetDatPath(wchar_t* out, std::size_t capacity, const wchar_t* driver, const wchar_t* model,
-               const wchar_t* printer)
+int GetDatPath(wchar_t* out, std::size_t capacity, const wchar_t* driver, const wchar_t* model, const wchar_t* printer)
 {
     if (out == nullptr || capacity == 0) return 0;
     out[0] = L'\0';

@@ -24,8 +24,7 @@ int GetInstallPath(wchar_t* out, std::size_t capacity, const wchar_t* driver, co
                    const wchar_t* printer);
 int GetComponentPath(wchar_t* out, std::size_t capacity, const wchar_t* valueName, const wchar_t* defaultName,
                      const wchar_t* driver, const wchar_t* model, const wchar_t* printer);
-int GetDatPath(wchar_t* out, std::size_t capacity, const wchar_t* driver, const wchar_t* model,
-               const wchar_t* printer);
+int GetDatPath(wchar_t* out, std::size_t capacity, const wchar_t* driver, const wchar_t* model, const wchar_t* printer);
 int GetPrnDllPath(wchar_t* out, std::size_t capacity, const wchar_t* driver, const wchar_t* model,
                   const wchar_t* printer);
 int GetResDllPath(wchar_t* out, std::size_t capacity, const wchar_t* driver, const wchar_t* model,

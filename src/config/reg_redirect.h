@@ -1,7 +1,12 @@
 #pragma once
 // The process-wide switch that sends RedirectableRegistryKey through the driver's helper library.
 
-enum RedirectKind { REDIRECT_BY_PRINTER = 1, REDIRECT_BY_DRIVER = 2, REDIRECT_BY_DATAFILE = 3, REDIRECT_BY_LIBRARY = 4 };
+enum RedirectKind {
+    REDIRECT_BY_PRINTER = 1,
+    REDIRECT_BY_DRIVER = 2,
+    REDIRECT_BY_DATAFILE = 3,
+    REDIRECT_BY_LIBRARY = 4
+};
 
 extern int g_fRegRedirect;
 

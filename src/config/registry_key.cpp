@@ -49,8 +49,8 @@ BOOL RegistryKey::Create(HKEY root, const wchar_t* subKey, wchar_t* className, R
 {
     Close();
     DWORD disposition = 0;
-    const LONG rc = RegCreateKeyExW(root, subKey, 0, className, REG_OPTION_NON_VOLATILE, access, nullptr, &m_hKey,
-                                    &disposition);
+    const LONG rc =
+        RegCreateKeyExW(root, subKey, 0, className, REG_OPTION_NON_VOLATILE, access, nullptr, &m_hKey, &disposition);
     m_fOpen = rc == ERROR_SUCCESS ? 1 : 0;
     if (!m_fOpen) m_hKey = nullptr;
     m_samDesired = access;
@@ -95,8 +95,8 @@ LONG RegistryKey::EnumValue(DWORD index, WideString& name, WideString& data) con
         if (dataBlock.p == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
         DWORD nameLength = kMaxValueNameChars;
         DWORD size = dataSize;
-        const LONG rc = RegEnumValueW(m_hKey, index, static_cast<wchar_t*>(nameBlock.p), &nameLength, nullptr,
-                                      nullptr, static_cast<BYTE*>(dataBlock.p), &size);
+        const LONG rc = RegEnumValueW(m_hKey, index, static_cast<wchar_t*>(nameBlock.p), &nameLength, nullptr, nullptr,
+                                      static_cast<BYTE*>(dataBlock.p), &size);
         if (rc == ERROR_MORE_DATA && size > dataSize && size <= MAXDWORD - kTerminatorBytes) {
             dataSize = size;
             continue;

@@ -48,13 +48,13 @@ std::optional<WideString> FindRunValueNaming(RunValueSource& values, const wchar
         WideString name;
         WideString data;
         switch (values.Read(index, name, data)) {
-        case RunValueRead::End:
-            return std::nullopt;
-        case RunValueRead::Unreadable:
-            break;
-        case RunValueRead::Read:
-            if (RunValueNamesParamFile(data.c_str(), paramFile)) return name;
-            break;
+            case RunValueRead::End:
+                return std::nullopt;
+            case RunValueRead::Unreadable:
+                break;
+            case RunValueRead::Read:
+                if (RunValueNamesParamFile(data.c_str(), paramFile)) return name;
+                break;
         }
         if (index == UINT32_MAX) return std::nullopt;
     }

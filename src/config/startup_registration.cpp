@@ -22,14 +22,14 @@ public:
     RunValueRead Read(std::uint32_t index, WideString& name, WideString& data) override
     {
         switch (m_key.EnumValue(index, name, data)) {
-        case ERROR_SUCCESS:
-            return RunValueRead::Read;
-        case ERROR_MORE_DATA:
-        case ERROR_NOT_ENOUGH_MEMORY:
-        case ERROR_OUTOFMEMORY:
-            return RunValueRead::Unreadable;
-        default:
-            return RunValueRead::End;
+            case ERROR_SUCCESS:
+                return RunValueRead::Read;
+            case ERROR_MORE_DATA:
+            case ERROR_NOT_ENOUGH_MEMORY:
+            case ERROR_OUTOFMEMORY:
+                return RunValueRead::Unreadable;
+            default:
+                return RunValueRead::End;
         }
     }
 

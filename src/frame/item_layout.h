@@ -14,8 +14,8 @@ struct ItemBox {
 
 struct ItemLayout {
     bool hasPicture = false;
-    ItemBox picture;     // where the picture is drawn (its scaled size); empty without a picture
-    int captionX = 0;    // the caption's reference point: its left edge, or its right edge right to left
+    ItemBox picture;   // where the picture is drawn (its scaled size); empty without a picture
+    int captionX = 0;  // the caption's reference point: its left edge, or its right edge right to left
 };
 
 inline constexpr int kDefaultDpi = 96;

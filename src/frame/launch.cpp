@@ -42,7 +42,8 @@ int CMainFrame::StartORVExe(const wchar_t* programPath, int preferences)
     WriteLogStr(L"CMainFrame::StartORVExe : port name", m_szPortName);
     WriteLogStr(L"CMainFrame::StartORVExe : model id", m_szModelID);
 
-    const WideString parameters = FormatStatusWindowParams(m_szPrinterName, m_szPortName, m_szModelID, preferences != 0);
+    const WideString parameters =
+        FormatStatusWindowParams(m_szPrinterName, m_szPortName, m_szModelID, preferences != 0);
     WriteLogStr(L"CMainFrame::StartORVExe : command line", parameters.c_str());
     TempFile file;
     DWORD written = 0;

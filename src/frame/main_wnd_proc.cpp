@@ -35,39 +35,39 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     // close has begun, messages sent while it waits for a maintenance function (a driver's export may send to
     // this window, or own a dialog by it) get the default processing alone: no popup, command or second close.
     if (frame != nullptr && !frame->IsClosing()) try {
-        switch (message) {
-        case WM_DESTROY:
-            WriteLog(L"WM_DESTROY");
-            frame->OnDestroy();
-            PostQuitMessage(0);
-            break;
-        case WM_CLOSE:
-            WriteLog(L"WM_CLOSE");
-            break;
-        case WM_DRAWITEM:
-            frame->OnDrawItem(wParam, reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
-            break;
-        case WM_MEASUREITEM:
-            frame->OnMeasureItem(wParam, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
-            break;
-        case WM_COMMAND:
-            OnCommand(*frame, wParam);
-            break;
-        case WM_TIMER:
-            frame->OnTimer(wParam);
-            break;
-        case WM_TRAY_NOTIFY:
-            frame->OnTrayNotify(wParam, lParam);
-            break;
-        case WM_RELOAD_ICON:
-            frame->OnReloadIcon(wParam, lParam);
-            break;
-        default:
-            if (message == TaskbarCreatedMessage() && message != 0) frame->OnTaskbarCreated();
-            break;
+            switch (message) {
+                case WM_DESTROY:
+                    WriteLog(L"WM_DESTROY");
+                    frame->OnDestroy();
+                    PostQuitMessage(0);
+                    break;
+                case WM_CLOSE:
+                    WriteLog(L"WM_CLOSE");
+                    break;
+                case WM_DRAWITEM:
+                    frame->OnDrawItem(wParam, reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+                    break;
+                case WM_MEASUREITEM:
+                    frame->OnMeasureItem(wParam, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+                    break;
+                case WM_COMMAND:
+                    OnCommand(*frame, wParam);
+                    break;
+                case WM_TIMER:
+                    frame->OnTimer(wParam);
+                    break;
+                case WM_TRAY_NOTIFY:
+                    frame->OnTrayNotify(wParam, lParam);
+                    break;
+                case WM_RELOAD_ICON:
+                    frame->OnReloadIcon(wParam, lParam);
+                    break;
+                default:
+                    if (message == TaskbarCreatedMessage() && message != 0) frame->OnTaskbarCreated();
+                    break;
+            }
+        } catch (const std::bad_alloc&) {
+            if (message == WM_DESTROY) PostQuitMessage(0);  // the process must still end
         }
-    } catch (const std::bad_alloc&) {
-        if (message == WM_DESTROY) PostQuitMessage(0);  // the process must still end
-    }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }

@@ -84,8 +84,8 @@ void StartSuiteProgram(CMainFrame& frame, const WideString& command)
             LogTooLong(kSuiteCommandTooLong, command.size());
         return;
     }
-    const WideString text = FormatSuiteProgramParams(parts.parameters.c_str(), frame.m_szPrinterName,
-                                                     frame.m_szModelID, frame.m_szDriverName, frame.m_szPortName);
+    const WideString text = FormatSuiteProgramParams(parts.parameters.c_str(), frame.m_szPrinterName, frame.m_szModelID,
+                                                     frame.m_szDriverName, frame.m_szPortName);
     WriteLogStr(L"CMainFrame::OnUniAux : command line", text.c_str());
     TempFile file;
     DWORD written = 0;
@@ -137,4 +137,3 @@ void CMainFrame::OnUniAux(UINT id)
         // No memory for the command's texts: the choice is dropped like any other failure.
     }
 }
-

@@ -29,8 +29,8 @@ bool SystemSizesRightOrderItems()
     AppendMenuW(bar, MF_STRING, 1, L"Menu");
     AppendMenuW(bar, MF_STRING | MFT_RIGHTORDER, 2, L"Menu");
     // The window owns the menu bar from here on and destroys it with itself.
-    UniqueWindow window(CreateWindowExW(0, kProbeClass, L"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 200, nullptr, bar,
-                                        instance, nullptr));
+    UniqueWindow window(
+        CreateWindowExW(0, kProbeClass, L"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 200, nullptr, bar, instance, nullptr));
     if (!window) {
         DestroyMenu(bar);
         return true;  // cannot tell: keep the layout as designed

@@ -96,7 +96,8 @@ void CMainFrame::OnMeasureItem(WPARAM, MEASUREITEMSTRUCT* measure)
         }
     }
     const SIZE picture = PictureSize(item->m_hBitmap);
-    const int width = ItemWidth(GetSystemMetrics(SM_CXMENUCHECK), extent.cx, inMenuFont.cx, picture.cx, picture.cy, dpi);
+    const int width =
+        ItemWidth(GetSystemMetrics(SM_CXMENUCHECK), extent.cx, inMenuFont.cx, picture.cx, picture.cy, dpi);
     measure->itemWidth = static_cast<UINT>(width);
     measure->itemHeight = static_cast<UINT>(GetSystemMetrics(SM_CYMENU));
 }

@@ -40,17 +40,17 @@ struct CheckExit {
 CheckExit ExitOf(CheckOutcome outcome)
 {
     switch (outcome) {
-    case CheckOutcome::StoredInEmptySlot:
-        return {0, L"exit : CheckMapPrinter(0)[1]"};
-    case CheckOutcome::StoredOverStale:
-        return {0, L"exit : CheckMapPrinter(0)[2]"};
-    case CheckOutcome::Claimed:
-        return {0, L"exit : CheckMapPrinter(0)[3]"};
-    case CheckOutcome::HeldByLiveWindow:
-    case CheckOutcome::FoundWithoutSlot:
-        return {1, L"exit : CheckMapPrinter(1)"};
-    case CheckOutcome::Failed:
-        break;
+        case CheckOutcome::StoredInEmptySlot:
+            return {0, L"exit : CheckMapPrinter(0)[1]"};
+        case CheckOutcome::StoredOverStale:
+            return {0, L"exit : CheckMapPrinter(0)[2]"};
+        case CheckOutcome::Claimed:
+            return {0, L"exit : CheckMapPrinter(0)[3]"};
+        case CheckOutcome::HeldByLiveWindow:
+        case CheckOutcome::FoundWithoutSlot:
+            return {1, L"exit : CheckMapPrinter(1)"};
+        case CheckOutcome::Failed:
+            break;
     }
     return {2, nullptr};
 }
@@ -141,8 +141,8 @@ int MultiExecuteCheck(const wchar_t* printer, const wchar_t* port, int selector,
     return MultiExecuteCheckIn(mapName, printer, port, selector, value, otherWindow, mapFile);
 }
 
-int MultiExecuteCheckIn(const wchar_t* mapName, const wchar_t* printer, const wchar_t* port, int selector,
-                        DWORD value, HWND* otherWindow, HANDLE* mapFile)
+int MultiExecuteCheckIn(const wchar_t* mapName, const wchar_t* printer, const wchar_t* port, int selector, DWORD value,
+                        HWND* otherWindow, HANDLE* mapFile)
 {
     WriteLog(L"enter : MultiExecuteCheck");
     if (otherWindow == nullptr || mapFile == nullptr) return 2;

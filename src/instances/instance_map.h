@@ -26,8 +26,8 @@ int CheckMapPrinter(HANDLE mapFile, const wchar_t* key, int selector, DWORD valu
 int MultiExecuteCheck(const wchar_t* printer, const wchar_t* port, int selector, DWORD value, HWND* otherWindow,
                       HANDLE* mapFile);
 // The same with the map's name already known (it takes a query of the driver's setup data).
-int MultiExecuteCheckIn(const wchar_t* mapName, const wchar_t* printer, const wchar_t* port, int selector,
-                        DWORD value, HWND* otherWindow, HANDLE* mapFile);
+int MultiExecuteCheckIn(const wchar_t* mapName, const wchar_t* printer, const wchar_t* port, int selector, DWORD value,
+                        HWND* otherWindow, HANDLE* mapFile);
 // Stores the window in the printer's record: 0 stored, -2 not found, 1 table without end, -1 no map.
 int SethWindow(const wchar_t* printer, const wchar_t* port, HWND window, int selector);
 // With mapFile given, the window goes through that mapping (the one the check used); else the map is opened

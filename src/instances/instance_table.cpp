@@ -126,15 +126,15 @@ CheckOutcome Claim(TableView& view, const wchar_t* key, int selector, std::uint3
 std::optional<std::size_t> SlotOffset(int selector)
 {
     switch (selector) {
-    case 0:
-        return kSlot0Offset;
-    case 1:
-    case 2:
-        return kSlot12Offset;
-    case 3:
-        return kSlot3Offset;
-    default:
-        return std::nullopt;
+        case 0:
+            return kSlot0Offset;
+        case 1:
+        case 2:
+            return kSlot12Offset;
+        case 3:
+            return kSlot3Offset;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -152,18 +152,17 @@ bool InitTable(TableView& view)
     return true;
 }
 
-CheckResult FindOrClaim(TableView& view, const wchar_t* key, int selector, std::uint32_t value,
-                        const TableRules& rules)
+CheckResult FindOrClaim(TableView& view, const wchar_t* key, int selector, std::uint32_t value, const TableRules& rules)
 {
     const Position found = FindKey(view, key, rules);
     switch (found.walk) {
-    case Walk::ViewFailed:
-        return {CheckOutcome::Failed, 0};
-    case Walk::Found:
-        return TakeSlot(found.record, selector, value, rules);
-    case Walk::EndMarker:
-    case Walk::Exhausted:
-        break;
+        case Walk::ViewFailed:
+            return {CheckOutcome::Failed, 0};
+        case Walk::Found:
+            return TakeSlot(found.record, selector, value, rules);
+        case Walk::EndMarker:
+        case Walk::Exhausted:
+            break;
     }
     return {Claim(view, key, selector, value), 0};
 }
@@ -172,14 +171,14 @@ int StoreWindow(TableView& view, const wchar_t* key, int selector, std::uint32_t
 {
     const Position found = FindKey(view, key, rules);
     switch (found.walk) {
-    case Walk::ViewFailed:
-        return -1;
-    case Walk::EndMarker:
-        return -2;
-    case Walk::Exhausted:
-        return 1;
-    case Walk::Found:
-        break;
+        case Walk::ViewFailed:
+            return -1;
+        case Walk::EndMarker:
+            return -2;
+        case Walk::Exhausted:
+            return 1;
+        case Walk::Found:
+            break;
     }
     if (const std::optional<std::size_t> slot = SlotOffset(selector)) WriteSlot(found.record + *slot, window);
     return 0;

@@ -18,8 +18,8 @@ inline constexpr std::size_t kSlot12Offset = 1042;  // selectors 1 and 2 share i
 inline constexpr std::size_t kSlot0Offset = 1046;
 inline constexpr std::size_t kSlot3Offset = 1050;
 
-inline constexpr std::uint16_t kEndMarker = 0x00FF;  // first key unit of the record after the last in use
-inline constexpr std::uint16_t kFreeMark = 0x0000;   // first key unit of a released record
+inline constexpr std::uint16_t kEndMarker = 0x00FF;        // first key unit of the record after the last in use
+inline constexpr std::uint16_t kFreeMark = 0x0000;         // first key unit of a released record
 inline constexpr std::uint32_t kPlaceholder = 0xFFFFFFFF;  // slot claimed, window not yet known
 
 // The first bytes of the table, as far as a step of a walk needs them.

@@ -31,12 +31,11 @@ bool WriteText(DWORD stream, const WideString& text)
         return true;
     }
     if (text.empty()) return true;
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                          nullptr, nullptr);
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     if (bytes <= 0) return false;
     std::string utf8(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), bytes, nullptr,
-                        nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), bytes, nullptr, nullptr);
     for (std::size_t done = 0; done < utf8.size();) {
         DWORD written = 0;
         if (!WriteFile(out, utf8.data() + done, static_cast<DWORD>(utf8.size() - done), &written, nullptr) ||
@@ -53,9 +52,10 @@ int wmain(int argc, wchar_t** argv)
 {
     try {
         if (argc != 2 || argv[1][0] == L'\0') {
-            WriteText(STD_ERROR_HANDLE, L"Usage: Q_S40RPT.EXE \"Printer name\"\r\n"
-                                        L"Prints what Q_S40IC.EXE finds on this machine for the printer; "
-                                        L"changes nothing.\r\n");
+            WriteText(STD_ERROR_HANDLE,
+                      L"Usage: Q_S40RPT.EXE \"Printer name\"\r\n"
+                      L"Prints what Q_S40IC.EXE finds on this machine for the printer; "
+                      L"changes nothing.\r\n");
             return kExitUsage;
         }
         ReportLines lines;

@@ -33,8 +33,8 @@ namespace {
 constexpr const wchar_t* kProfileKey = L"Software\\KOLBA\\ORVA\\Profile";
 
 // Driver key values the program asks of the setup data, in the order it asks them.
-constexpr const wchar_t* kDriverValues[] = {L"ModelID",  L"MapFileName", L"InstallPath",      L"Profile",
-                                            L"Q_SRUN",   L"DepExe",      L"DriverUpdateName", L"SMRT_VENDRA"};
+constexpr const wchar_t* kDriverValues[] = {L"ModelID", L"MapFileName", L"InstallPath",      L"Profile",
+                                            L"Q_SRUN",  L"DepExe",      L"DriverUpdateName", L"SMRT_VENDRA"};
 
 // The components start-up and the menu commands would load or start, each found by the program's own lookup.
 using PathLookup = int (*)(wchar_t*, std::size_t, const wchar_t*, const wchar_t*, const wchar_t*);
@@ -106,8 +106,9 @@ void AddPrinter(ReportLines& out, Identity& id)
     out.Add(L"Driver name", id.driver.empty() ? WideString(L"unknown (the spooler names none)") : id.driver);
     out.Add(L"Port name", id.port.empty() ? WideString(L"unknown (the spooler names none)") : id.port);
     const int disabled = IsMonitoringDisabled(id.printer.c_str());
-    out.Add(L"Monitoring (printer data \"ORVSetting\")",
-            disabled == 1 ? L"off" : disabled == 0 ? L"on" : L"unknown (the spooler cannot tell now)");
+    out.Add(L"Monitoring (printer data \"ORVSetting\")", disabled == 1   ? L"off"
+                                                         : disabled == 0 ? L"on"
+                                                                         : L"unknown (the spooler cannot tell now)");
 }
 
 // The driver's files as the program locates them; true when the setup-data file is there to be read.
@@ -190,9 +191,8 @@ void AddComponents(ReportLines& out, Identity& id, bool haveSetupData)
         id.model = model;
     }
     if (id.model.empty()) {
-        out.Add(L"Model id", haveSetupData
-                                 ? L"none (no \"ModelID\" in the setup data: the program would not start)"
-                                 : L"unknown (no setup data)");
+        out.Add(L"Model id", haveSetupData ? L"none (no \"ModelID\" in the setup data: the program would not start)"
+                                           : L"unknown (no setup data)");
         return;
     }
     out.Add(L"Model id", id.model);
@@ -202,11 +202,10 @@ void AddComponents(ReportLines& out, Identity& id, bool haveSetupData)
     out.Add(L"Installation folder", GetInstallPath(path, kTextCapacity, driver, model, printer)
                                         ? WideString(path)
                                         : WideString(L"none (\"InstallPath\" not set or not a folder)"));
-    out.Add(L"Setup data profile \"" + id.model + L"\"",
-            [&] {
-                const WideString value = SetupDataView::GetValueByPrinter(printer, kProfileKey, model);
-                return value.empty() ? WideString(L"not set") : value;
-            }());
+    out.Add(L"Setup data profile \"" + id.model + L"\"", [&] {
+        const WideString value = SetupDataView::GetValueByPrinter(printer, kProfileKey, model);
+        return value.empty() ? WideString(L"not set") : value;
+    }());
     wchar_t datPath[kTextCapacity];
     if (!GetDatPath(datPath, kTextCapacity, driver, model, printer) || datPath[0] == L'\0') {
         out.Add(L"Model data file", L"none (no \"Profile\" in the setup data: the icon would be withdrawn)");
@@ -347,8 +346,9 @@ void AddInstanceMap(ReportLines& out, const Identity& id)
     UniqueKernelHandle mapping(OpenFileMappingW(FILE_MAP_READ, FALSE, mapName));
     if (!mapping) {
         const DWORD error = GetLastError();
-        out.Add(L"Instance map", error == ERROR_FILE_NOT_FOUND ? WideString(L"not present (no instance runs)")
-                                                               : L"not readable (error " + std::to_wstring(error) + L")");
+        out.Add(L"Instance map", error == ERROR_FILE_NOT_FOUND
+                                     ? WideString(L"not present (no instance runs)")
+                                     : L"not readable (error " + std::to_wstring(error) + L")");
         return;
     }
     UniqueMapView view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
@@ -357,8 +357,8 @@ void AddInstanceMap(ReportLines& out, const Identity& id)
         out.Add(L"Instance map", L"not readable (error " + std::to_wstring(GetLastError()) + L")");
         return;
     }
-    const std::size_t size = region.RegionSize < instance_table::kTableSize ? region.RegionSize
-                                                                            : instance_table::kTableSize;
+    const std::size_t size =
+        region.RegionSize < instance_table::kTableSize ? region.RegionSize : instance_table::kTableSize;
     const MapListing listing = ListMapRecords(static_cast<const std::uint8_t*>(view.get()), size);
     out.Add(L"Instance map", L"present, " + std::to_wstring(listing.records.size()) + L" records before the end");
     std::optional<std::size_t> own;

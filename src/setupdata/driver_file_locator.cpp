@@ -225,8 +225,7 @@ bool DriverFileLocator::GetDriverName(const wchar_t* printer, WideString* driver
     return !driver->empty();
 }
 
-bool DriverFileLocator::GetDriverFiles(const wchar_t* driver, WideString* dataFile, WideString* directory,
-                                       DWORD* error)
+bool DriverFileLocator::GetDriverFiles(const wchar_t* driver, WideString* dataFile, WideString* directory, DWORD* error)
 {
     if (dataFile == nullptr || directory == nullptr) return Failed(error, ERROR_INVALID_PARAMETER);
     dataFile->clear();

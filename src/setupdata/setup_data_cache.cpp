@@ -58,7 +58,6 @@ std::uint64_t Join(FILETIME time) noexcept
     return static_cast<std::uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
 }
 
-
 // An empty answer and its cause, for the records of this thread.
 void NoteFailure(DWORD error) noexcept
 {
@@ -69,9 +68,9 @@ Location Locate(bool byPrinter, const wchar_t* name)
 {
     Location location;
     DriverFileLocator locator;
-    location.found =
-        byPrinter ? locator.LocateSetupDataByPrinter(name, &location.path, &location.directory, &location.error)
-                  : locator.LocateSetupDataByDriver(name, &location.path, &location.directory, &location.error);
+    location.found = byPrinter
+                         ? locator.LocateSetupDataByPrinter(name, &location.path, &location.directory, &location.error)
+                         : locator.LocateSetupDataByDriver(name, &location.path, &location.directory, &location.error);
     return location;
 }
 

@@ -209,6 +209,7 @@ std::uint32_t SetupDataFile::GetValueType(const WideString& text)
     const WideString trimmed = TrimSetupText(text);
     if (trimmed.empty()) return kSetupNumber;
     const WideString upper = UpperAscii(trimmed);
-    if (upper.find(L"DRIVERDIR") != WideString::npos || upper.find(L"SYSTEMDIR") != WideString::npos) return kSetupString;
+    if (upper.find(L"DRIVERDIR") != WideString::npos || upper.find(L"SYSTEMDIR") != WideString::npos)
+        return kSetupString;
     return IsQuoted(trimmed) ? kSetupString : kSetupNumber;
 }

@@ -28,7 +28,8 @@ std::int32_t ToLong(const wchar_t* text, int base)
 std::int32_t ParseNumber(const WideString& text)
 {
     if (text.empty()) return 0;
-    if (text.size() >= 2 && text[0] == L'0' && (text[1] == L'x' || text[1] == L'X')) return ToLong(text.c_str() + 2, 16);
+    if (text.size() >= 2 && text[0] == L'0' && (text[1] == L'x' || text[1] == L'X'))
+        return ToLong(text.c_str() + 2, 16);
     return ToLong(text.c_str(), 10);
 }
 

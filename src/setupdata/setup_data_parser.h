@@ -27,7 +27,7 @@ struct PlatformFacts {
     std::uint32_t platformId = 0;  // 1 Windows 9x, 2 NT
     std::uint32_t majorVersion = 0;
     std::uint32_t minorVersion = 0;
-    bool build64 = false;   // bitness of this program's own build
+    bool build64 = false;  // bitness of this program's own build
     WideString systemDir;  // the Windows system directory, empty when unknown
 
     static PlatformFacts OfThisSystem();

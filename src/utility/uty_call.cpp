@@ -143,8 +143,8 @@ void CUtyCall::UtyCallMain() noexcept
     }
     const UtilityExportRow* row = FindUtilityExport(m_nFunction);
     if (row != nullptr && row->run) {
-        const auto function = reinterpret_cast<UtilityExport>(
-            reinterpret_cast<void*>(GetProcAddress(library.get(), row->exportName)));
+        const auto function =
+            reinterpret_cast<UtilityExport>(reinterpret_cast<void*>(GetProcAddress(library.get(), row->exportName)));
         if (function != nullptr) {
             WriteLog(row->enterLog);
             function(m_szPrinter, m_szArg2, m_szArg3, m_szArg4);

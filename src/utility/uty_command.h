@@ -19,7 +19,7 @@ UtyCommandResult ParseUtyCommand(const wchar_t* command, wchar_t* libraryPath, s
 struct UtilityExportRow {
     int number;
     const char* exportName;
-    bool run;               // only these are ever called
+    bool run;  // only these are ever called
     const wchar_t* enterLog;
     const wchar_t* exitLog;
 };

@@ -25,8 +25,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int)
     windowClass.hInstance = instance;
     windowClass.lpszClassName = L"QsBareTray";
     RegisterClassW(&windowClass);
-    const HWND window = CreateWindowExW(0, L"QsBareTray", L"Bare Tray", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+    const HWND window =
+        CreateWindowExW(0, L"QsBareTray", L"Bare Tray", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
     const HMODULE images = LoadLibraryExW(commandLine, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     g_icon.cbSize = NOTIFYICONDATAW_V2_SIZE;
     g_icon.hWnd = window;

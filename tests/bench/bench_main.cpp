@@ -28,7 +28,7 @@ using namespace bench;
 namespace {
 
 constexpr COLORREF kGreenMark = RGB(0, 170, 0);  // the mark of icon 700
-double g_freshQuestionUs = 0;  // one question answered by a fresh read and parse, as before the cache
+double g_freshQuestionUs = 0;                    // one question answered by a fresh read and parse, as before the cache
 
 constexpr const wchar_t* kKitDriverKey = L"Software\\KOLBA\\ORVA\\Driver\\KOLBA Kit Driver";
 
@@ -199,8 +199,8 @@ double MedianMicroseconds(int rounds, const std::function<void()>& prepare, cons
 
 void SetLastWrite(const std::wstring& path, std::uint64_t time)
 {
-    UniqueKernelHandle file(
-        CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    UniqueKernelHandle file(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
     FILETIME stamp = {static_cast<DWORD>(time & 0xFFFFFFFFu), static_cast<DWORD>(time >> 32)};
     if (file) SetFileTime(file.get(), nullptr, nullptr, &stamp);
 }
@@ -276,11 +276,13 @@ void BenchQuery(const Options& options)
         if (view.LoadByPrinter(printer)) view.Lookup(kKitDriverKey, L"Profile");
     });
     g_freshQuestionUs = fresh;
-    const double cold = MedianMicroseconds(rounds, [] { ClearSetupDataCache(); }, ask);
+    const double cold = MedianMicroseconds(
+        rounds, [] { ClearSetupDataCache(); }, ask);
     ask();
     const double repeated = MedianMicroseconds(rounds, nothing, ask);
     std::uint64_t tick = 0;
-    const double changed = MedianMicroseconds(rounds, [&] { SetLastWrite(path, stableTime + ++tick * 10000000ull); }, ask);
+    const double changed = MedianMicroseconds(
+        rounds, [&] { SetLastWrite(path, stableTime + ++tick * 10000000ull); }, ask);
     double inOperation = 0;
     {
         const SetupDataOperation operation;
@@ -329,8 +331,10 @@ void BenchPopup(const Options& options)
     const wchar_t* driver = L"QS Bench Popup";
     const wchar_t* printer = L"Bench Popup";
     std::string items;
-    for (int id = 920; id <= 998; ++id) items += MenuValue(std::to_string(id), "C:\\Tools\\tool" + std::to_string(id) + ".exe /x");
-    if (!InstallPopupDriver({driver, L"QSBPOP", kPopupLibrary, "", items}) || !AddTestPrinter(printer, L"USB091", driver)) {
+    for (int id = 920; id <= 998; ++id)
+        items += MenuValue(std::to_string(id), "C:\\Tools\\tool" + std::to_string(id) + ".exe /x");
+    if (!InstallPopupDriver({driver, L"QSBPOP", kPopupLibrary, "", items}) ||
+        !AddTestPrinter(printer, L"USB091", driver)) {
         std::printf("\npopup: the bench driver could not be installed\n");
         return;
     }
@@ -341,7 +345,8 @@ void BenchPopup(const Options& options)
     UniqueModule resources(LoadLibraryExW(library.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
     auto* frame = new CMainFrame;  // the process's one frame, as in the program; never deleted
     g_pMainFrame = frame;
-    frame->CreateFrameWindow(L"TrayIconWClass", L"ORVA TrayIcon", WS_OVERLAPPEDWINDOW, GetModuleHandleW(nullptr), nullptr);
+    frame->CreateFrameWindow(L"TrayIconWClass", L"ORVA TrayIcon", WS_OVERLAPPEDWINDOW, GetModuleHandleW(nullptr),
+                             nullptr);
     CopyBounded(frame->m_szPrinterName, printer);
     CopyBounded(frame->m_szDriverName, driver);
     CopyBounded(frame->m_szModelID, L"1234");
@@ -390,8 +395,8 @@ void BenchPopup(const Options& options)
 
 void BenchIdle(const Options& options)
 {
-    const Subject bare{"bare tray program (baseline)", ToolPath(L"bare_tray.exe"), KitPath(L"Q_SBMP.DLL"), L"QsBareTray",
-                       false};
+    const Subject bare{"bare tray program (baseline)", ToolPath(L"bare_tray.exe"), KitPath(L"Q_SBMP.DLL"),
+                       L"QsBareTray", false};
     const Subject program{"Q_S40IC.EXE, log off", options.program, L"/P \"" + options.printer + L"\"",
                           L"TrayIconWClass", false};
     const Idle baseline = MeasureIdle(bare, options.idleSeconds);
@@ -412,10 +417,14 @@ int wmain(int argc, wchar_t** argv)
     Options options;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::wstring name = argv[i];
-        if (name == L"--rounds") options.rounds = std::max(1, _wtoi(argv[i + 1]));
-        else if (name == L"--idle-seconds") options.idleSeconds = std::max(1, _wtoi(argv[i + 1]));
-        else if (name == L"--printer") options.printer = argv[i + 1];
-        else if (name == L"--program") options.program = argv[i + 1];
+        if (name == L"--rounds")
+            options.rounds = std::max(1, _wtoi(argv[i + 1]));
+        else if (name == L"--idle-seconds")
+            options.idleSeconds = std::max(1, _wtoi(argv[i + 1]));
+        else if (name == L"--printer")
+            options.printer = argv[i + 1];
+        else if (name == L"--program")
+            options.program = argv[i + 1];
     }
     std::printf("qs_bench: %d rounds, program %ls, printer \"%ls\"\n", options.rounds, options.program.c_str(),
                 options.printer.c_str());

@@ -69,24 +69,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TableRules rules{KeysEqual, IsLiveWindow};
     BufferView view(table.data(), reach);
     switch (data[12] % 4) {
-    case 0: {
-        const CheckResult check = FindOrClaim(view, key.data(), selector, value, rules);
-        // A key the table took is found again at once.
-        const bool taken = check.outcome == CheckOutcome::Claimed || check.outcome == CheckOutcome::StoredInEmptySlot ||
-                           check.outcome == CheckOutcome::StoredOverStale;
-        if (taken && StoreWindow(view, key.data(), selector, value, rules) != 0) std::abort();
-        break;
-    }
-    case 1:
-        StoreWindow(view, key.data(), selector, value, rules);
-        break;
-    case 2:
-        Release(view, key.data(), selector, value, rules);  // the value stands for the releasing instance
-        break;
-    default:
-        InitTable(view);
-        SlotOffset(selector);
-        break;
+        case 0: {
+            const CheckResult check = FindOrClaim(view, key.data(), selector, value, rules);
+            // A key the table took is found again at once.
+            const bool taken = check.outcome == CheckOutcome::Claimed ||
+                               check.outcome == CheckOutcome::StoredInEmptySlot ||
+                               check.outcome == CheckOutcome::StoredOverStale;
+            if (taken && StoreWindow(view, key.data(), selector, value, rules) != 0) std::abort();
+            break;
+        }
+        case 1:
+            StoreWindow(view, key.data(), selector, value, rules);
+            break;
+        case 2:
+            Release(view, key.data(), selector, value, rules);  // the value stands for the releasing instance
+            break;
+        default:
+            InitTable(view);
+            SlotOffset(selector);
+            break;
     }
     return 0;
 }

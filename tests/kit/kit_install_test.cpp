@@ -1,7 +1,7 @@
 // kitctl installs the kit into the prefix; the spooler, the setup-data view and the stand-in main program then
 // give the answers the program relies on. kitctl runs as a process, as the demo and the system tests run it.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 #include <winspool.h>
 
 #include <string>

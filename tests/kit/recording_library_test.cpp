@@ -74,10 +74,18 @@ TEST(KitUtilityLibrary, AllThirteenExportsExistAndOnlyTheFourRunnableOnesRecord)
         const char* name;
         bool runs;
     } exports[] = {
-        {"UtPrintNozzleTestPatternW", true}, {"UtCleanHeadW", true},          {"UtAlignGapW", true},
-        {"WndInkReplacementW", false},       {"UtInkReplacementW", false},    {"UtSetupW", false},
-        {"UtAbsInkRepW", false},             {"UtSetupfromOrvW", false},      {"UtAlignCutterW", false},
-        {"UtCleanCutterW", false},           {"UtAutoCleanHeadW", true},      {"UtSetupAutoCleanHeadW", false},
+        {"UtPrintNozzleTestPatternW", true},
+        {"UtCleanHeadW", true},
+        {"UtAlignGapW", true},
+        {"WndInkReplacementW", false},
+        {"UtInkReplacementW", false},
+        {"UtSetupW", false},
+        {"UtAbsInkRepW", false},
+        {"UtSetupfromOrvW", false},
+        {"UtAlignCutterW", false},
+        {"UtCleanCutterW", false},
+        {"UtAutoCleanHeadW", true},
+        {"UtSetupAutoCleanHeadW", false},
         {"WndMaintenanceTankReplacementW", false},
     };
     const CallsFile calls;

@@ -102,9 +102,9 @@ TEST(KitResourceLibraries, SampleItemCaptionsAreTranslated)
 {
     const UniqueModule english = LoadKitLibrary(L"Q_SRESENU.DLL");
     ASSERT_TRUE(english);
-    const std::pair<int, const wchar_t*> englishCaptions[] = {{920, L"Nozzle Check"},  {921, L"Head Cleaning"},
-                                                             {930, L"Driver Update"}, {931, L"Order Ink"},
-                                                             {932, L"Printer Details"}, {950, L"Online Manual"}};
+    const std::pair<int, const wchar_t*> englishCaptions[] = {{920, L"Nozzle Check"},    {921, L"Head Cleaning"},
+                                                              {930, L"Driver Update"},   {931, L"Order Ink"},
+                                                              {932, L"Printer Details"}, {950, L"Online Manual"}};
     for (const auto& [id, caption] : englishCaptions) EXPECT_EQ(StringResource(english.get(), id), caption) << id;
 
     for (const auto& language : kLanguages) {

@@ -18,7 +18,6 @@ namespace {
 
 constexpr const wchar_t* kRunKey = L"software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-
 bool ParseLogLine(const std::string& raw, LogLine* line)
 {
     unsigned pid = 0, minutes = 0, seconds = 0, millis = 0;
@@ -248,8 +247,7 @@ std::wstring DriverDirectory()
 {
     wchar_t dir[MAX_PATH] = {};
     DWORD needed = 0;
-    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(dir), sizeof dir, &needed))
-        return L"";
+    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(dir), sizeof dir, &needed)) return L"";
     return std::wstring(dir) + L"\\3";
 }
 
@@ -318,14 +316,14 @@ bool InstallBenchDriver(const BenchDriver& driver)
     const std::wstring base = driver.fileBase;
     std::string data = "[User Mode Printer Driver Information]\r\nSADatI=" + Ascii(base) + ".INF\r\n";
     if (!driver.helperLibrary.empty()) data += "QVAUDF01=" + Ascii(driver.helperLibrary) + "\r\n";
-    std::string setup = "[Install]\r\nREGPATH=1,\"HKEY_LOCAL_MACHINE\\Software\\KOLBA\\ORVA\\Driver\\" +
-                        Ascii(driver.name) + "\"\r\n";
+    std::string setup =
+        "[Install]\r\nREGPATH=1,\"HKEY_LOCAL_MACHINE\\Software\\KOLBA\\ORVA\\Driver\\" + Ascii(driver.name) + "\"\r\n";
     if (!driver.modelId.empty()) setup += "REGENTER=1,\"ModelID\",\"" + Ascii(driver.modelId) + "\"\r\n";
-    setup += driver.extraSetup.empty()
-                 ? std::string("REGENTER=1,\"InstallPath\",DRIVERDIR\r\n"
-                               "REGENTER=1,\"Profile\",DRIVERDIR+\"\\QSMODEL.INI\"\r\n"
-                               "REGENTER=1,\"SMRT_VENDRA\",DRIVERDIR+\"\\Q_SINKORD.DLL\"\r\n")
-                 : driver.extraSetup;
+    setup += driver.extraSetup.empty() ? std::string(
+                                             "REGENTER=1,\"InstallPath\",DRIVERDIR\r\n"
+                                             "REGENTER=1,\"Profile\",DRIVERDIR+\"\\QSMODEL.INI\"\r\n"
+                                             "REGENTER=1,\"SMRT_VENDRA\",DRIVERDIR+\"\\Q_SINKORD.DLL\"\r\n")
+                                       : driver.extraSetup;
     if (!WriteBytes(dir + L"\\" + base + L".DAT", data) || !WriteBytes(dir + L"\\" + base + L".INF", setup) ||
         !WriteBytes(dir + L"\\QSMODEL.INI", kBenchModelData))
         return false;
@@ -369,16 +367,15 @@ bool SetPrinterDword(const std::wstring& printer, const std::wstring& name, DWOR
 {
     const UniquePrinter handle = OpenPrinterForAdministration(printer);
     if (!handle) return false;
-    return SetPrinterDataW(handle.get(), const_cast<wchar_t*>(name.c_str()), REG_DWORD,
-                           reinterpret_cast<BYTE*>(&value), sizeof value) == ERROR_SUCCESS;
+    return SetPrinterDataW(handle.get(), const_cast<wchar_t*>(name.c_str()), REG_DWORD, reinterpret_cast<BYTE*>(&value),
+                           sizeof value) == ERROR_SUCCESS;
 }
 
 SpoolerDown::SpoolerDown(const std::wstring& program)
     : m_key(L"Software\\Wine\\AppDefaults\\" + program + L"\\DllOverrides")
 {
     UniqueRegKey overrides;
-    RegCreateKeyExW(HKEY_CURRENT_USER, m_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, overrides.put(),
-                    nullptr);
+    RegCreateKeyExW(HKEY_CURRENT_USER, m_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, overrides.put(), nullptr);
     RegSetValueExW(overrides.get(), L"localspl", 0, REG_SZ, reinterpret_cast<const BYTE*>(L""), sizeof(wchar_t));
 }
 
@@ -449,8 +446,8 @@ int CountScreenPixels(const RECT& area, COLORREF color, int tolerance)
     for (int y = area.top; y < area.bottom; ++y)
         for (int x = area.left; x < area.right; ++x) {
             const COLORREF p = image.At(x, y);
-            if (p != CLR_INVALID && within(GetRValue(p), GetRValue(color)) &&
-                within(GetGValue(p), GetGValue(color)) && within(GetBValue(p), GetBValue(color)))
+            if (p != CLR_INVALID && within(GetRValue(p), GetRValue(color)) && within(GetGValue(p), GetGValue(color)) &&
+                within(GetBValue(p), GetBValue(color)))
                 ++count;
         }
     return count;

@@ -89,7 +89,7 @@ struct BenchDriver {
 std::wstring TestDriverName();  // the usual bench driver: model id "1234", working helper library
 std::wstring DriverDirectory();
 std::wstring KitPath(const std::wstring& file);
-std::wstring ToolPath(const std::wstring& file);  // the test tools next to the test programs
+std::wstring ToolPath(const std::wstring& file);   // the test tools next to the test programs
 std::wstring BuildPath(const std::wstring& file);  // a file in the build folder of the tests
 bool InstallBenchDriver(const BenchDriver& driver);
 // A file's bytes; empty when it cannot be read.

@@ -45,10 +45,12 @@ PeImage::PeImage(std::string bytes) : m_bytes(std::move(bytes))
         IMAGE_SECTION_HEADER header;
         if (!ReadAt(m_bytes, table + i * sizeof header, &header)) return;
         Section section;
-        section.name.assign(reinterpret_cast<const char*>(header.Name), strnlen(reinterpret_cast<const char*>(header.Name), 8));
+        section.name.assign(reinterpret_cast<const char*>(header.Name),
+                            strnlen(reinterpret_cast<const char*>(header.Name), 8));
         if (section.name.size() > 1 && section.name[0] == '/' && file.PointerToSymbolTable != 0) {
             const std::size_t at = strings + std::strtoul(section.name.c_str() + 1, nullptr, 10);
-            if (at < m_bytes.size()) section.name.assign(m_bytes.data() + at, strnlen(m_bytes.data() + at, m_bytes.size() - at));
+            if (at < m_bytes.size())
+                section.name.assign(m_bytes.data() + at, strnlen(m_bytes.data() + at, m_bytes.size() - at));
         }
         section.virtualAddress = header.VirtualAddress;
         section.rawSize = header.SizeOfRawData;
@@ -74,8 +76,9 @@ std::size_t PeImage::FileOffset(unsigned long rva) const
 std::string PeImage::TextAt(unsigned long rva) const
 {
     const std::size_t offset = FileOffset(rva);
-    return offset < m_bytes.size() ? std::string(m_bytes.data() + offset, strnlen(m_bytes.data() + offset, m_bytes.size() - offset))
-                                   : std::string();
+    return offset < m_bytes.size()
+               ? std::string(m_bytes.data() + offset, strnlen(m_bytes.data() + offset, m_bytes.size() - offset))
+               : std::string();
 }
 
 std::vector<std::string> PeImage::SectionNames() const

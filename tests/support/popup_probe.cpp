@@ -80,8 +80,8 @@ std::string MenuValue(const std::string& name, const std::string& value)
 bool InstallPopupDriver(const PopupDriver& driver)
 {
     const std::string base = Narrow(driver.fileBase);
-    std::string setup = "REGPATH=2,\"HKEY_LOCAL_MACHINE\\Software\\KOLBA\\ORVA\\Driver\\" + Narrow(driver.name) +
-                        "\\Menu\"\r\n";
+    std::string setup =
+        "REGPATH=2,\"HKEY_LOCAL_MACHINE\\Software\\KOLBA\\ORVA\\Driver\\" + Narrow(driver.name) + "\\Menu\"\r\n";
     setup += DriverValue("InstallPath", "DRIVERDIR");
     setup += DriverValue("Profile", "DRIVERDIR+\"\\" + base + ".INI\"");
     setup += driver.driverValues + driver.menuValues;

@@ -74,10 +74,11 @@ TEST_F(AppStart, RunsUntilClosedWithTheWholeLogFramed)
     ASSERT_GE(texts.size(), 4u);
     EXPECT_EQ(texts.front(), "***** LOG START ******");
     EXPECT_EQ(texts.back(), "***** LOG END ******");
-    for (const char* expected : {"CTrayIconApp::InitInstance", "CmdLine : /P \"Bench P1\" /D \"QS Bench Driver\" "
-                                                               "/O \"USB001\" /M \"1234\"",
-                                 "cmdInfo.m_szPrinterName : Bench P1", "MainFrame.StartUp() : Result : 1",
-                                 "WM_CLOSE", "WM_DESTROY", "CMainFrame::CheckUtyCall", "CMainFrame::DestroyWindow"})
+    for (const char* expected : {"CTrayIconApp::InitInstance",
+                                 "CmdLine : /P \"Bench P1\" /D \"QS Bench Driver\" "
+                                 "/O \"USB001\" /M \"1234\"",
+                                 "cmdInfo.m_szPrinterName : Bench P1", "MainFrame.StartUp() : Result : 1", "WM_CLOSE",
+                                 "WM_DESTROY", "CMainFrame::CheckUtyCall", "CMainFrame::DestroyWindow"})
         EXPECT_TRUE(Contains(texts, expected)) << expected;
 
     const std::regex prefix("^[0-9A-F]{4,};[ 0-9]{5}:[0-5][0-9]\\.[0-9]{3}; .*");
@@ -98,8 +99,8 @@ TEST_F(AppStart, CommandLineSwitchesReachTheRecord)
     const Case cases[] = {
         {L"/p12 \"Printer Name\" /d \"QS Bench Driver\" /O \"USB001\" /m \"1234\" /r", "Printer Name",
          "QS Bench Driver", "USB001", "1234", "0", "0"},
-        {L"/P3 \"a\"b\" /D15 \"QS Bench Driver\" /O \"LPT1:\" /M \"77\" /R /I", "a\"b", "QS Bench Driver", "LPT1:",
-         "77", "0", "1"},
+        {L"/P3 \"a\"b\" /D15 \"QS Bench Driver\" /O \"LPT1:\" /M \"77\" /R /I", "a\"b", "QS Bench Driver",
+         "LPT1:", "77", "0", "1"},
         {L"/P \"Slash/Name\" /D \"QS Bench Driver\" /O \"FILE:\" /M \"9\" /ef \"hkcu\" /R", "Slash/Name",
          "QS Bench Driver", "FILE:", "9", "1", "0"},
         {L"/P \"First\" /P \"Second\" /D \"QS Bench Driver\" /O \"COM1:\" /M \"1\" /R", "Second", "QS Bench Driver",
@@ -271,7 +272,8 @@ long IconEnable(const wchar_t* printer)
 // A printer started at logon from its start-up value and parameter file (kept, as "/EF" says).
 struct LogonStart {
     LogonStart(const std::wstring& printerName, const std::wstring& fileName, const std::wstring& switches)
-        : printer(printerName), paramFile(WriteParamFile(fileName, L"/P \"" + printer + L"\" " + switches + L"/EF \"HKCU\""))
+        : printer(printerName),
+          paramFile(WriteParamFile(fileName, L"/P \"" + printer + L"\" " + switches + L"/EF \"HKCU\""))
     {
         SetRunValue(printer, L"\"" + ProgramPath() + L"\" /FU \"" + paramFile + L"\" /EF \"HKCU\"");
     }
@@ -421,7 +423,8 @@ TEST_F(AppStart, WaitsForOlderInstancesBeforeCreatingItsWindow)
     const RunResult second = RunProgram(L"/P \"Bench P9\" /D \"QS Bench Driver\" /O \"USB009\" /M \"1\" /R");
     ASSERT_TRUE(second.finished);
     // Started from the all-users registration: 2000 ms whatever runs.
-    const RunResult third = RunProgram(L"/P \"Bench P8\" /D \"QS Bench Driver\" /O \"USB008\" /M \"1\" /EF \"HKLM\" /R");
+    const RunResult third =
+        RunProgram(L"/P \"Bench P8\" /D \"QS Bench Driver\" /O \"USB008\" /M \"1\" /EF \"HKLM\" /R");
     ASSERT_TRUE(third.finished);
     Process fourth;
     // The kit's model: its printer library enables the new record's icon, so this instance stays up.

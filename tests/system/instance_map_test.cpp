@@ -39,8 +39,8 @@ public:
     // Opens the map, or creates it with its end marker in record 0 when no program holds it.
     bool Hold()
     {
-        m_map.reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kRec * kRecords,
-                                       L"OrvV5MapFile_Ink"));
+        m_map.reset(
+            CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kRec * kRecords, L"OrvV5MapFile_Ink"));
         if (!m_map) return false;
         const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
         m_view.reset(MapViewOfFile(m_map.get(), FILE_MAP_ALL_ACCESS, 0, 0, kRec * kRecords));
@@ -62,8 +62,8 @@ public:
     }
     std::uint32_t Slot(std::size_t index, std::size_t offset) const
     {
-        return static_cast<std::uint32_t>(Unit(index, offset)) |
-               static_cast<std::uint32_t>(Unit(index, offset + 2)) << 16;
+        return static_cast<std::uint32_t>(Unit(index, offset)) | static_cast<std::uint32_t>(Unit(index, offset + 2))
+                                                                     << 16;
     }
     void SetSlot(std::size_t index, std::size_t offset, std::uint32_t v)
     {
@@ -228,13 +228,23 @@ TEST_F(InstanceMapSystem, SecondStartHandsOverRemoveModeClosesAndANewStartRegist
     Process first;
     const HWND frame = StartRunningInstance(first, kArgs);
     ASSERT_NE(frame, nullptr);
-    const std::vector<std::string> registered = {
-        "CMainFrame::DuplicationChk : start", "enter : MultiExecuteCheck", "enter : MultiExecuteCheck",
-        "enter : CheckMapPrinter", "exit : CheckMapPrinter(0)[3]", "exit  : MultiExecuteCheck",
-        "exit : MultiExecuteCheck", "result : 0", "enter : SethWindow", "enter : SethWindowSub",
-        "MapName : OrvV5MapFile_Ink", "PrnName : Bench Map P1", "PortName : USB041",
-        "hWnd : " + std::to_string(static_cast<int>(SlotOf(frame))), "AppSel : 3", "exit : SethWindow : 0",
-        "CMainFrame::DuplicationChk : end"};
+    const std::vector<std::string> registered = {"CMainFrame::DuplicationChk : start",
+                                                 "enter : MultiExecuteCheck",
+                                                 "enter : MultiExecuteCheck",
+                                                 "enter : CheckMapPrinter",
+                                                 "exit : CheckMapPrinter(0)[3]",
+                                                 "exit  : MultiExecuteCheck",
+                                                 "exit : MultiExecuteCheck",
+                                                 "result : 0",
+                                                 "enter : SethWindow",
+                                                 "enter : SethWindowSub",
+                                                 "MapName : OrvV5MapFile_Ink",
+                                                 "PrnName : Bench Map P1",
+                                                 "PortName : USB041",
+                                                 "hWnd : " + std::to_string(static_cast<int>(SlotOf(frame))),
+                                                 "AppSel : 3",
+                                                 "exit : SethWindow : 0",
+                                                 "CMainFrame::DuplicationChk : end"};
     EXPECT_TRUE(HasRun(first.Id(), registered));
 
     MapProbe map;
@@ -247,10 +257,11 @@ TEST_F(InstanceMapSystem, SecondStartHandsOverRemoveModeClosesAndANewStartRegist
     const RunResult second = RunProgram(kArgs, 20000);
     ASSERT_TRUE(second.finished);
     const std::vector<std::string> handedOver = {
-        "CMainFrame::DuplicationChk : start", "enter : MultiExecuteCheck", "enter : MultiExecuteCheck",
-        "enter : CheckMapPrinter", "exit : CheckMapPrinter(1)", "exit  : MultiExecuteCheck",
-        "exit : MultiExecuteCheck", "result : 1", "CMainFrame::DuplicationChk : end2",
-        "MainFrame.StartUp() : Result : 0"};
+        "CMainFrame::DuplicationChk : start", "enter : MultiExecuteCheck",
+        "enter : MultiExecuteCheck",          "enter : CheckMapPrinter",
+        "exit : CheckMapPrinter(1)",          "exit  : MultiExecuteCheck",
+        "exit : MultiExecuteCheck",           "result : 1",
+        "CMainFrame::DuplicationChk : end2",  "MainFrame.StartUp() : Result : 0"};
     EXPECT_TRUE(HasRun(second.processId, handedOver));
     EXPECT_EQ(CountLogLines(second.processId, "Post WM_CLOSE"), 0);
     EXPECT_EQ(CountLogLines(second.processId, "enter : SethWindow"), 0);
@@ -261,9 +272,9 @@ TEST_F(InstanceMapSystem, SecondStartHandsOverRemoveModeClosesAndANewStartRegist
     // A start in remove mode closes the running instance and ends too.
     const RunResult remover = RunProgram(std::wstring(kArgs) + L" /R", 20000);
     ASSERT_TRUE(remover.finished);
-    EXPECT_TRUE(HasRun(remover.processId, {"exit : CheckMapPrinter(1)", "exit  : MultiExecuteCheck",
-                                           "exit : MultiExecuteCheck", "result : 1", "Post WM_CLOSE",
-                                           "CMainFrame::DuplicationChk : end2"}));
+    EXPECT_TRUE(
+        HasRun(remover.processId, {"exit : CheckMapPrinter(1)", "exit  : MultiExecuteCheck", "exit : MultiExecuteCheck",
+                                   "result : 1", "Post WM_CLOSE", "CMainFrame::DuplicationChk : end2"}));
     ASSERT_TRUE(first.Wait(10000).finished);
     EXPECT_TRUE(HasRun(first.Id(), {"WM_CLOSE", "WM_DESTROY"}));
     EXPECT_EQ(map.Unit(static_cast<std::size_t>(index), 0), 0u);  // released: the record is free
@@ -359,9 +370,9 @@ TEST_F(InstanceMapSystem, FullTableShowsTheMessageBoxAndEnds)
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(program.Wait(10000).finished);
 
-    EXPECT_TRUE(HasRun(program.Id(), {"enter : CheckMapPrinter", "exit  : MultiExecuteCheck",
-                                      "exit : MultiExecuteCheck", "result : 2", "CMainFrame::DuplicationChk : end2",
-                                      "MainFrame.StartUp() : Result : 0"}));
+    EXPECT_TRUE(
+        HasRun(program.Id(), {"enter : CheckMapPrinter", "exit  : MultiExecuteCheck", "exit : MultiExecuteCheck",
+                              "result : 2", "CMainFrame::DuplicationChk : end2", "MainFrame.StartUp() : Result : 0"}));
     EXPECT_TRUE(map.Snapshot() == full);  // nothing was claimed
     map.Restore(saved);
 }
@@ -413,9 +424,8 @@ TEST_F(InstanceMapSystem, StartStormOverFourPrintersLeavesOneInstanceEach)
     for (int p = 1; p < 4; ++p) ASSERT_TRUE(AddTestPrinter(printers[p], ports[p]));
     std::vector<std::vector<std::unique_ptr<Process>>> storms;
     for (int p = 0; p < 4; ++p)
-        storms.push_back(StartTogether(L"/P \"" + printers[p] + L"\" /D \"QS Bench Driver\" /O \"" + ports[p] +
-                                           L"\" /M \"1234\"",
-                                       5));
+        storms.push_back(StartTogether(
+            L"/P \"" + printers[p] + L"\" /D \"QS Bench Driver\" /O \"" + ports[p] + L"\" /M \"1234\"", 5));
     for (int p = 0; p < 4; ++p) {
         Process* survivor = WaitForOneSurvivor(storms[static_cast<std::size_t>(p)]);
         ASSERT_NE(survivor, nullptr) << Narrow(printers[p]);

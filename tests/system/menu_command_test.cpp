@@ -116,7 +116,10 @@ protected:
         }
         return false;
     }
-    std::vector<std::string> WaitForCall(const std::string& component) { return WaitForRecordedCall(m_calls, component); }
+    std::vector<std::string> WaitForCall(const std::string& component)
+    {
+        return WaitForRecordedCall(m_calls, component);
+    }
     // True when the unit of the printer's semaphore is free: taken here and given back at once.
     static bool UnitFree()
     {
@@ -152,9 +155,9 @@ TEST_F(MenuCommands, HeadCleaningRunsOnAWorkerWhileTheWindowAnswersAndASecondCho
     const std::vector<std::string> texts = Texts();
     int at = IndexOf(texts, "CMainFrame::OnUniAux : UtyCall Param : " + Narrow(DriverDirectory()) + "\\Q_SUTY.DLL /U2");
     ASSERT_GE(at, 0);
-    for (const char* line : {"CUtyCall::StartUtyCall", "Semaphore name : ORV_UtyCall_OBJ_Bench Menu",
-                             "CUtyCall::UtyCallMain", "Enter pfCleaningW", "Exit pfCleaningW",
-                             "Exit CUtyCall::UtyCallMain"}) {
+    for (const char* line :
+         {"CUtyCall::StartUtyCall", "Semaphore name : ORV_UtyCall_OBJ_Bench Menu", "CUtyCall::UtyCallMain",
+          "Enter pfCleaningW", "Exit pfCleaningW", "Exit CUtyCall::UtyCallMain"}) {
         at = IndexOf(texts, line, at);
         EXPECT_GE(at, 0) << line;
         if (at < 0) break;
@@ -324,8 +327,8 @@ TEST_F(MenuCommands, ProgramGivenByFullPathWithoutItsExtensionStarts)
 TEST_F(MenuCommands, CommandsTooLongToRunAreDroppedWithTheirReason)
 {
     // The update's folder is the driver folder with its backslash; "%s" makes way for it.
-    const std::size_t updateLength = DriverDirectory().size() + 1 + std::string("Q_SUPD.EXE /").size() +
-                                     kOverlongUpdateArguments;
+    const std::size_t updateLength =
+        DriverDirectory().size() + 1 + std::string("Q_SUPD.EXE /").size() + kOverlongUpdateArguments;
     Choose(935);
     EXPECT_TRUE(WaitFor("DriverUpdate : command line too long, not started : " + std::to_string(updateLength)));
     Choose(936);

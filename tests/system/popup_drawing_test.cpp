@@ -101,8 +101,8 @@ TEST_P(PopupDrawing, PicturesAndCaptionsSitAtTheirOffsetsInTheSelectionColours)
         const ScreenImage image(WindowArea(menu));
         if (!saved) {
             // For the eye: the menu as drawn, under the build folder.
-            const std::wstring name = std::wstring(L"popup-") + std::to_wstring(GetParam().dpi) + L"dpi-" +
-                                      (rtl ? L"rtl" : L"ltr") + L".bmp";
+            const std::wstring name =
+                std::wstring(L"popup-") + std::to_wstring(GetParam().dpi) + L"dpi-" + (rtl ? L"rtl" : L"ltr") + L".bmp";
             saved = image.Save(BuildPath(name));
             EXPECT_TRUE(saved);
         }
@@ -177,7 +177,8 @@ TEST_P(PopupDrawing, PicturesAndCaptionsSitAtTheirOffsetsInTheSelectionColours)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, PopupDrawing,
-                         ::testing::Values(Drawing{false, 96}, Drawing{true, 96}, Drawing{false, 144}, Drawing{true, 144}),
+                         ::testing::Values(Drawing{false, 96}, Drawing{true, 96}, Drawing{false, 144},
+                                           Drawing{true, 144}),
                          [](const ::testing::TestParamInfo<Drawing>& param) {
                              return std::string(param.param.rtl ? "RightToLeft" : "LeftToRight") + "At" +
                                     std::to_string(param.param.dpi) + "Dpi";

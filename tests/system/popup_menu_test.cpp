@@ -126,15 +126,30 @@ TEST_F(PopupMenu, ExtraItemsAndSeparatorsFollowTheDriversList)
     const LayoutCase cases[] = {
         {"no extra items", kPopupLibrary, "", "", {}, {0, 1}},
         {"1", kPopupLibrary, "", MenuValue("Separators", "1") + Items({"920", "921"}), {920, 921}, {0, 2, 0, 0}},
-        {"2,4", kPopupLibrary, "", MenuValue("Separators", "2,4") + Items({"920", "925", "930", "931"}),
-         {920, 925, 930, 931}, {0, 1, 1, 0, 1, 0}},
-        {"3,2", kPopupLibrary, "", MenuValue("Separators", "3,2") + Items({"920", "925", "930", "931"}),
-         {920, 925, 930, 931}, {0, 1, 0, 1, 0, 0}},
-        {"x,2", kPopupLibrary, "", MenuValue("Separators", "x,2") + Items({"920", "925", "930", "931"}),
-         {920, 925, 930, 931}, {0, 1, 0, 0, 0, 0}},
+        {"2,4",
+         kPopupLibrary,
+         "",
+         MenuValue("Separators", "2,4") + Items({"920", "925", "930", "931"}),
+         {920, 925, 930, 931},
+         {0, 1, 1, 0, 1, 0}},
+        {"3,2",
+         kPopupLibrary,
+         "",
+         MenuValue("Separators", "3,2") + Items({"920", "925", "930", "931"}),
+         {920, 925, 930, 931},
+         {0, 1, 0, 1, 0, 0}},
+        {"x,2",
+         kPopupLibrary,
+         "",
+         MenuValue("Separators", "x,2") + Items({"920", "925", "930", "931"}),
+         {920, 925, 930, 931},
+         {0, 1, 0, 0, 0, 0}},
         // The hidden ink-ordering item and an item without a caption are not counted.
-        {"2 with hidden items", L"Q_SRESENU.DLL", DriverValue("DepExe", "C:\\Prog\\Order.exe"),
-         MenuValue("Separators", "2") + Items({"920", "925"}) + inkOrderItem + Items({"930"}), {920, 930},
+        {"2 with hidden items",
+         L"Q_SRESENU.DLL",
+         DriverValue("DepExe", "C:\\Prog\\Order.exe"),
+         MenuValue("Separators", "2") + Items({"920", "925"}) + inkOrderItem + Items({"930"}),
+         {920, 930},
          {0, 1, 1, 0}},
     };
     for (const auto& c : cases) {
@@ -156,23 +171,43 @@ TEST_F(PopupMenu, InkOrderingItemIsHiddenUntilEnabled)
         const char* name;
         std::string depExe;
         std::string menuValues;
-        bool enabled;            // the "IO_URL" key exists
+        bool enabled;             // the "IO_URL" key exists
         const wchar_t* registry;  // the menu key in the registry holds this as item 922's command
         std::vector<int> shown;
     };
     const std::string candidate = "c:\\prog\\ORDER.exe /Menu";
     const std::string plain = Items({"920"});
     const InkCase cases[] = {
-        {"disabled", "C:\\Prog\\Order.exe", plain + MenuValue("921", candidate) + Items({"922"}), false, nullptr,
+        {"disabled",
+         "C:\\Prog\\Order.exe",
+         plain + MenuValue("921", candidate) + Items({"922"}),
+         false,
+         nullptr,
          {920, 922}},
-        {"enabled", "C:\\Prog\\Order.exe", plain + MenuValue("921", candidate) + Items({"922"}), true, nullptr,
+        {"enabled",
+         "C:\\Prog\\Order.exe",
+         plain + MenuValue("921", candidate) + Items({"922"}),
+         true,
+         nullptr,
          {920, 921, 922}},
-        {"two candidates", "C:\\Prog\\Order.exe", plain + MenuValue("921", candidate) + MenuValue("922", candidate),
-         false, nullptr, {920, 922}},
-        {"name without folder", "Order.exe", plain + MenuValue("921", candidate) + Items({"922"}), false, nullptr,
+        {"two candidates",
+         "C:\\Prog\\Order.exe",
+         plain + MenuValue("921", candidate) + MenuValue("922", candidate),
+         false,
+         nullptr,
+         {920, 922}},
+        {"name without folder",
+         "Order.exe",
+         plain + MenuValue("921", candidate) + Items({"922"}),
+         false,
+         nullptr,
          {920, 921, 922}},
-        {"registry first", "C:\\Prog\\Order.exe", plain + MenuValue("921", candidate) + Items({"922"}), false,
-         L"x:\\order.exe menu", {920, 921}},
+        {"registry first",
+         "C:\\Prog\\Order.exe",
+         plain + MenuValue("921", candidate) + Items({"922"}),
+         false,
+         L"x:\\order.exe menu",
+         {920, 921}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,9 +221,9 @@ TEST_F(PopupMenu, InkOrderingItemIsHiddenUntilEnabled)
         }
         if (c.registry != nullptr) {
             HKEY key = nullptr;
-            ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kMenuKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                      nullptr),
-                      ERROR_SUCCESS);
+            ASSERT_EQ(
+                RegCreateKeyExW(HKEY_LOCAL_MACHINE, kMenuKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                ERROR_SUCCESS);
             RegSetValueExW(key, L"922", 0, REG_SZ, reinterpret_cast<const BYTE*>(c.registry),
                            static_cast<DWORD>((wcslen(c.registry) + 1) * sizeof(wchar_t)));
             RegCloseKey(key);

@@ -51,8 +51,8 @@ ReportRun RunReport(const std::wstring& arguments)
         si.hStdError = out.get();
         std::wstring commandLine = L"\"" + ReportPath() + L"\" " + arguments;
         PROCESS_INFORMATION pi = {};
-        if (!CreateProcessW(ReportPath().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                            &si, &pi))
+        if (!CreateProcessW(ReportPath().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+                            &pi))
             return run;
         UniqueKernelHandle process(pi.hProcess);
         UniqueKernelHandle thread(pi.hThread);
@@ -143,7 +143,8 @@ TEST_F(SupportReport, KitPrinterWithSetupData)
     EXPECT_EQ(Line(run, L"Driver name"), TestDriverName());
     EXPECT_EQ(Line(run, L"Port name"), L"USB021");
     EXPECT_TRUE(EqualNoCase(Line(run, L"Setup-data file"), dir + L"\\QSBENCH.INF")) << Show(run.text);
-    EXPECT_EQ(Line(run, L"Setup-data file size"), std::to_wstring(ReadBytes(dir + L"\\QSBENCH.INF").size()) + L" bytes");
+    EXPECT_EQ(Line(run, L"Setup-data file size"),
+              std::to_wstring(ReadBytes(dir + L"\\QSBENCH.INF").size()) + L" bytes");
     EXPECT_EQ(Line(run, L"Setup data \"ModelID\""), L"1234");
     EXPECT_EQ(Line(run, L"Setup data \"Q_SRUN\""), L"not set");
     EXPECT_EQ(Line(run, L"Model id"), L"1234");
@@ -301,8 +302,8 @@ TEST_F(SupportReport, ChangesNothingWhileAnInstanceRuns)
                   DumpKey(HKEY_CURRENT_USER, L"software\\Microsoft\\Windows\\CurrentVersion\\Run"),
                   DumpKey(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Print\\Printers\\" + printer),
                   DumpKey(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Print\\Environments")};
-        for (const std::wstring& file : {dir + L"\\QSBENCH.INF", dir + L"\\QSBENCH.DAT", dir + L"\\QSMODEL.INI",
-                                         paramFile, LogPath()})
+        for (const std::wstring& file :
+             {dir + L"\\QSBENCH.INF", dir + L"\\QSBENCH.DAT", dir + L"\\QSMODEL.INI", paramFile, LogPath()})
             s.files.push_back(ReadBytes(file));
         s.map = MapBytes(L"OrvV5MapFile_Ink");
         return s;
@@ -326,8 +327,9 @@ TEST_F(SupportReport, ChangesNothingWhileAnInstanceRuns)
     EXPECT_EQ(Line(run, L"Parameter file"), paramFile);
     EXPECT_EQ(Line(run, L"Parameter file switch /P"), L"\"Report Snap\"");
     EXPECT_EQ(Line(run, L"Parameter file switch /EF"), L"\"HKCU\"");
-    EXPECT_EQ(Line(run, L"Monitoring record").rfind(L"HKEY_CURRENT_USER\\Software\\KOLBA\\ORVA\\ORVData\\QVLTarget\\P", 0),
-              0u)
+    EXPECT_EQ(
+        Line(run, L"Monitoring record").rfind(L"HKEY_CURRENT_USER\\Software\\KOLBA\\ORVA\\ORVData\\QVLTarget\\P", 0),
+        0u)
         << Show(run.text);
     EXPECT_EQ(Line(run, L"Instance map name"), L"OrvV5MapFile_Ink");
     EXPECT_NE(Line(run, L"Instance map record of this printer"), L"none") << Show(run.text);
@@ -336,7 +338,8 @@ TEST_F(SupportReport, ChangesNothingWhileAnInstanceRuns)
         << Show(run.text);
 
     ASSERT_EQ(before.keys.size(), after.keys.size());
-    for (std::size_t i = 0; i < before.keys.size(); ++i) EXPECT_EQ(before.keys[i], after.keys[i]) << Show(before.keys[i]);
+    for (std::size_t i = 0; i < before.keys.size(); ++i)
+        EXPECT_EQ(before.keys[i], after.keys[i]) << Show(before.keys[i]);
     for (std::size_t i = 0; i < before.files.size(); ++i) {
         EXPECT_FALSE(before.files[i].empty()) << i;
         EXPECT_EQ(before.files[i], after.files[i]) << i;

@@ -45,8 +45,8 @@ bool SetRecordValue(const wchar_t* name, DWORD value)
     if (FindPrinterRecord(kPrinter, 0, path, 260) != 0) return false;
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return false;
-    const bool ok = RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
-                    ERROR_SUCCESS;
+    const bool ok =
+        RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) == ERROR_SUCCESS;
     RegCloseKey(key);
     return ok;
 }

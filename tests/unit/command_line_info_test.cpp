@@ -28,8 +28,8 @@ bool WriteBytes(const std::wstring& path, const Bytes& bytes)
     UniqueKernelHandle file(
         CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
-    return file && (bytes.empty() || WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                                               nullptr));
+    return file &&
+           (bytes.empty() || WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
 }
 
 // A parameter file in the temporary folder with exactly these bytes; returns its full path.
@@ -68,14 +68,14 @@ TEST(CommandLineInfo, SwitchesSetTheirFieldWhateverTheCase)
     using C = CommandLineInfo;
     const Case cases[] = {
         {L"P", &C::m_szPrinterName, nullptr}, {L"d", &C::m_szDriverName, nullptr}, {L"O", &C::m_szPortName, nullptr},
-        {L"m", &C::m_szModelID, nullptr}, {L"J", &C::m_szOptJ, nullptr}, {L"qVm", &C::m_szOptQVM, nullptr},
-        {L"t", &C::m_szOptT, nullptr}, {L"L", &C::m_szOptL, nullptr}, {L"n", &C::m_szOptN, nullptr},
-        {L"Ic", &C::m_szOptIC, nullptr}, {L"cN", &C::m_szOptCN, nullptr}, {L"TC", &C::m_szOptTC, nullptr},
-        {L"x", &C::m_szOptX, nullptr}, {L"Ps", &C::m_szOptPS, nullptr}, {L"rp", &C::m_szOptRP, nullptr},
-        {L"R", nullptr, &C::m_fRemove}, {L"s", nullptr, &C::m_fOptS}, {L"U", nullptr, &C::m_fOptU},
-        {L"c", nullptr, &C::m_fOptC}, {L"E", nullptr, &C::m_fOptE}, {L"i", nullptr, &C::m_fIconInstall},
-        {L"Spl", nullptr, &C::m_fOptSPL}, {L"dP", nullptr, &C::m_fOptDP}, {L"a", nullptr, &C::m_fOptA},
-        {L"AsMrT", nullptr, &C::m_fOptASMRT}, {L"ppop", nullptr, &C::m_fOptPPOP}, {L"BSR", nullptr, &C::m_fOptBSR},
+        {L"m", &C::m_szModelID, nullptr},     {L"J", &C::m_szOptJ, nullptr},       {L"qVm", &C::m_szOptQVM, nullptr},
+        {L"t", &C::m_szOptT, nullptr},        {L"L", &C::m_szOptL, nullptr},       {L"n", &C::m_szOptN, nullptr},
+        {L"Ic", &C::m_szOptIC, nullptr},      {L"cN", &C::m_szOptCN, nullptr},     {L"TC", &C::m_szOptTC, nullptr},
+        {L"x", &C::m_szOptX, nullptr},        {L"Ps", &C::m_szOptPS, nullptr},     {L"rp", &C::m_szOptRP, nullptr},
+        {L"R", nullptr, &C::m_fRemove},       {L"s", nullptr, &C::m_fOptS},        {L"U", nullptr, &C::m_fOptU},
+        {L"c", nullptr, &C::m_fOptC},         {L"E", nullptr, &C::m_fOptE},        {L"i", nullptr, &C::m_fIconInstall},
+        {L"Spl", nullptr, &C::m_fOptSPL},     {L"dP", nullptr, &C::m_fOptDP},      {L"a", nullptr, &C::m_fOptA},
+        {L"AsMrT", nullptr, &C::m_fOptASMRT}, {L"ppop", nullptr, &C::m_fOptPPOP},  {L"BSR", nullptr, &C::m_fOptBSR},
         {L"td", nullptr, &C::m_fOptTD},
     };
     for (const Case& c : cases) {
@@ -120,9 +120,8 @@ TEST(CommandLineInfo, HwndReadsLikeWcstol)
         int expected;
     };
     const Case cases[] = {
-        {L"/HWND \"123\"", 123},     {L"/hwnd \" \t-42x7\"", -42}, {L"/HWND \"+7\"", 7},
-        {L"/HWND \"abc\"", 0},       {L"/HWND", 0},                {L"/HWND \"99999999999\"", 2147483647},
-        {L"/HWND3 \"0x10\"", 0},
+        {L"/HWND \"123\"", 123}, {L"/hwnd \" \t-42x7\"", -42},           {L"/HWND \"+7\"", 7},    {L"/HWND \"abc\"", 0},
+        {L"/HWND", 0},           {L"/HWND \"99999999999\"", 2147483647}, {L"/HWND3 \"0x10\"", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(CommandLineInfo(c.text).m_nOptHWND, c.expected) << c.text;
 }

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
-#include <fstream>
-#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -158,8 +158,9 @@ TEST_F(DiagnosticLog, WritersInSeveralProcessesAtOnceLoseNoLine)
     std::vector<std::unique_ptr<bench::Process>> writers;
     for (int p = 0; p < kProcesses; ++p) {
         writers.push_back(std::make_unique<bench::Process>());
-        ASSERT_TRUE(writers.back()->Start(bench::ToolPath(L"log_writer.exe"),
-                                          L"\"" + kLogFile + L"\" " + std::to_wstring(kLines) + L" QS_LogWritersStart"));
+        ASSERT_TRUE(
+            writers.back()->Start(bench::ToolPath(L"log_writer.exe"),
+                                  L"\"" + kLogFile + L"\" " + std::to_wstring(kLines) + L" QS_LogWritersStart"));
     }
     Sleep(500);  // every writer waits at the event
     SetEvent(start.get());
@@ -180,8 +181,8 @@ TEST_F(DiagnosticLog, WritersInSeveralProcessesAtOnceLoseNoLine)
         unsigned pid = 0, minutes = 0, seconds = 0, millis = 0;
         int number = -1;
         char tail = 0;
-        if (std::sscanf(line.c_str(), "%X;%u:%u.%u; seq : %d%c", &pid, &minutes, &seconds, &millis, &number,
-                        &tail) != 5) {
+        if (std::sscanf(line.c_str(), "%X;%u:%u.%u; seq : %d%c", &pid, &minutes, &seconds, &millis, &number, &tail) !=
+            5) {
             ++broken;
         } else if (number != nextOf[pid]) {
             ++broken;

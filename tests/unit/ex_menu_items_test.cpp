@@ -58,8 +58,8 @@ TEST(ExMenuItems, ItemDataBeginsWithTheScreenReaderBlock)
     ASSERT_TRUE(InstallPopupDriver({kDriver, L"QSPOPITM", kPopupLibrary, "",
                                     MenuValue("920", "C:\\Kit\\a.exe") + MenuValue("931", "C:\\Kit\\b.exe")}));
     ASSERT_TRUE(AddTestPrinter(kPrinter, L"USB033", kDriver));
-    const UniqueModule library(LoadLibraryExW((DriverDirectory() + L"\\" + kPopupLibrary).c_str(), nullptr,
-                                              LOAD_LIBRARY_AS_DATAFILE));
+    const UniqueModule library(
+        LoadLibraryExW((DriverDirectory() + L"\\" + kPopupLibrary).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
     ASSERT_TRUE(library);
     {
         CMainFrame frame;

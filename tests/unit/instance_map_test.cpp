@@ -119,7 +119,7 @@ TEST(InstanceTable, NewTableAndFirstClaimByteByByte)
     EXPECT_EQ(Slot(t, 0, kSel12), 0u);
     EXPECT_EQ(Slot(t, 0, kSel0), 0u);
     for (std::size_t i = 1050; i < 1054; ++i) EXPECT_EQ(t[i], 0xFF) << i;  // selector 3 took the value
-    EXPECT_EQ(t[1054], 0xFF);  // end marker moved to record 1
+    EXPECT_EQ(t[1054], 0xFF);                                              // end marker moved to record 1
     EXPECT_EQ(t[1055], 0x00);
     EXPECT_EQ(t[1056], 0xAB);  // the rest of record 1 is not touched
 }
@@ -140,8 +140,8 @@ TEST(InstanceTable, FoundRecordSlotByStateAndSelector)
     const Case cases[] = {
         {3, 0, 0, 0, kStored, 0, 0, 0, kValue},
         {3, 0, 0, 0x1111, kHeld, 0x1111, 0, 0, 0x1111},
-        {3, 0, 0, 0x3333, kStale, 0, 0, 0, kValue},             // dead window
-        {3, 0, 0, 0xFFFFFFFF, kStale, 0, 0, 0, kValue},         // placeholder of a start that never finished
+        {3, 0, 0, 0x3333, kStale, 0, 0, 0, kValue},                  // dead window
+        {3, 0, 0, 0xFFFFFFFF, kStale, 0, 0, 0, kValue},              // placeholder of a start that never finished
         {3, 0x2222, 0x1111, 0, kStored, 0, 0x2222, 0x1111, kValue},  // other programs hold their slots
         {0, 0, 0x1111, 0, kHeld, 0x1111, 0, 0x1111, 0},
         {0, 0, 0x3333, 0x1111, kStale, 0, 0, kValue, 0x1111},
@@ -246,7 +246,7 @@ TEST(InstanceTable, KeysThatCannotBeStored)
     const Case cases[] = {
         {std::wstring(519, L'x'), CheckOutcome::Claimed},
         {std::wstring(520, L'x'), CheckOutcome::Failed},
-        {L"", CheckOutcome::Failed},                 // would read as a free record
+        {L"", CheckOutcome::Failed},               // would read as a free record
         {L"\u00FFPrinter", CheckOutcome::Failed},  // would read as the end marker
     };
     for (const auto& c : cases) {
@@ -531,8 +531,8 @@ TEST(InstanceMap, WindowHandlesTravelAsTheir32BitValue)
 TEST(InstanceMap, MapNameFromTheDriverOrTheDefault)
 {
     using namespace bench;
-    ASSERT_TRUE(InstallBenchDriver({L"QS Map Driver", L"QSMAPDRV", L"1234", L"",
-                                    "REGENTER=1,\"MapFileName\",\"QsBenchMap\"\r\n"}));
+    ASSERT_TRUE(InstallBenchDriver(
+        {L"QS Map Driver", L"QSMAPDRV", L"1234", L"", "REGENTER=1,\"MapFileName\",\"QsBenchMap\"\r\n"}));
     ASSERT_TRUE(AddTestPrinter(L"QS Map Printer", L"USB031", L"QS Map Driver"));
     ASSERT_TRUE(AddTestPrinter(L"QS Plain Printer", L"USB032"));
 
@@ -541,7 +541,7 @@ TEST(InstanceMap, MapNameFromTheDriverOrTheDefault)
     EXPECT_STREQ(name, L"QsBenchMap");
     EXPECT_EQ(GetDriverMapFileName(L"QS Map Printer", name, 11), 1);
     EXPECT_EQ(GetDriverMapFileName(L"QS Map Printer", name, 10), 0);  // does not fit
-    EXPECT_EQ(GetMapFileName(L"QS Plain Printer", name), 16);      // the driver names none
+    EXPECT_EQ(GetMapFileName(L"QS Plain Printer", name), 16);         // the driver names none
     EXPECT_STREQ(name, L"OrvV5MapFile_Ink");
     EXPECT_EQ(GetMapFileName(L"USB031", name), 16);  // a port: no printer of that name
     EXPECT_STREQ(name, L"OrvV5MapFile_Ink");

@@ -20,8 +20,8 @@ struct Case {
 
 TEST(ItemLayout, PictureShieldAndCaptionScaleWithTheScreen)
 {
-    const ItemBox item = {100, 50, 300, 69};      // 19 high at 96 DPI
-    const ItemBox tall = {100, 50, 400, 78};      // 28 high at 144 DPI
+    const ItemBox item = {100, 50, 300, 69};  // 19 high at 96 DPI
+    const ItemBox tall = {100, 50, 400, 78};  // 28 high at 144 DPI
     const Case cases[] = {
         // 96 DPI: the plain pixel rules. Caption 30 from the leading edge without a picture, w + 14 with one.
         {96, false, 0, 0, {}, {}, 130},
@@ -57,11 +57,11 @@ TEST(ItemLayout, ItemsAreWideEnoughForTheirCaption)
         int check, defaultFont, menuFont, pictureWidth, dpi, expected;
     };
     const Width cases[] = {
-        {13, 80, 45, 16, 96, 93},   // the default font's caption is wider: check mark plus that caption
-        {13, 30, 45, 16, 96, 85},   // otherwise 30 + caption + 10 after it
-        {13, 30, 45, 24, 96, 93},   // a wider picture pushes the caption on
+        {13, 80, 45, 16, 96, 93},  // the default font's caption is wider: check mark plus that caption
+        {13, 30, 45, 16, 96, 85},  // otherwise 30 + caption + 10 after it
+        {13, 30, 45, 24, 96, 93},  // a wider picture pushes the caption on
         {13, 30, 45, 0, 96, 85},
-        {19, 62, 68, 16, 144, 128}, // 144 DPI: 45 + 68 + 15, where the default font stayed small
+        {19, 62, 68, 16, 144, 128},  // 144 DPI: 45 + 68 + 15, where the default font stayed small
     };
     for (const Width& w : cases)
         EXPECT_EQ(ItemWidth(w.check, w.defaultFont, w.menuFont, w.pictureWidth, w.pictureWidth ? 16 : 0, w.dpi),

@@ -47,7 +47,8 @@ TEST(LibraryLoad, FlagsKeepTheCurrentFolderOutAndSearchTheLibrarysFolder)
 TEST(LibraryLoad, BothWaysFindTheNeighbourInTheLibrarysFolder)
 {
     for (const bool known : {true, false}) {
-        UniqueModule module(LoadLibraryExW(KitPath(L"Q_DAUDF1_NB.DLL").c_str(), nullptr, LibraryLoadFlags(true, known)));
+        UniqueModule module(
+            LoadLibraryExW(KitPath(L"Q_DAUDF1_NB.DLL").c_str(), nullptr, LibraryLoadFlags(true, known)));
         EXPECT_TRUE(module) << known << " " << GetLastError();
     }
     UniqueModule routed(LoadDriverLibrary(KitPath(L"Q_DAUDF1_NB.DLL").c_str()));

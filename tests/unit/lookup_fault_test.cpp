@@ -44,8 +44,9 @@ TEST(Backoff, DoublesUpToTheCap)
         DWORD delay;
     };
     const Case cases[] = {
-        {0, 2000, 30000, 2000},  {1, 2000, 30000, 4000},    {3, 2000, 30000, 16000}, {4, 2000, 30000, 30000},
-        {40, 2000, 30000, 30000}, {0xFFFFFFFFu, 1000, 60000, 60000}, {0, 5000, 3000, 3000}, {2, 0, 100, 0},
+        {0, 2000, 30000, 2000},  {1, 2000, 30000, 4000},   {3, 2000, 30000, 16000},
+        {4, 2000, 30000, 30000}, {40, 2000, 30000, 30000}, {0xFFFFFFFFu, 1000, 60000, 60000},
+        {0, 5000, 3000, 3000},   {2, 0, 100, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(BackoffDelayMs(c.attempt, c.first, c.cap), c.delay) << c.attempt;
     // The start's wait for the spooler: about a minute in all.

@@ -82,9 +82,9 @@ TEST(MenuCommandText, SuiteProgramIsNamedExactlyWhenItExistsOrWasCutAtItsBlank)
     const Case cases[] = {
         {L"C:\\Prog\\Order /MENU", true, false, Resolve},  // the system adds ".exe"
         {L"C:\\Prog\\Order.exe /MENU", true, true, Exact},
-        {L"C:\\Prog\\Order /MENU", true, true, Exact},  // a file without an extension
+        {L"C:\\Prog\\Order /MENU", true, true, Exact},                      // a file without an extension
         {L"C:\\Program Files\\Prog\\Order.exe /MENU", true, false, Exact},  // cut: must not start C:\Program.exe
-        {L"C:\\Prog\\Order /MENU C:\\data", true, false, Resolve},      // only the first word continues a path
+        {L"C:\\Prog\\Order /MENU C:\\data", true, false, Resolve},          // only the first word continues a path
         {L"C:\\Prog\\Order  /MENU", true, false, Resolve},
         {L"Order Files\\x.exe", false, false, Resolve},  // not a full path: the system's search as ever
         {L"Order /MENU", false, false, Resolve},

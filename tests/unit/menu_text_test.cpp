@@ -48,7 +48,7 @@ TEST(SeparatorList, FollowsTheListInAscendingOrder)
         {L"2,9,3", 4, {2}},
         {L" +2,\t3", 4, {2, 3}},
         {L"2abc,3.5,4", 5, {2, 3, 4}},
-        {L"1,,2", 4, {1}},  // an empty piece takes its slot as 0
+        {L"1,,2", 4, {1}},                   // an empty piece takes its slot as 0
         {L"99999999999999999999,1", 4, {}},  // overflow leaves the slot 0
         {L"2147483647,1", 4, {}},
         {L"5", 4, {}},

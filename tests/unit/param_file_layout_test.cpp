@@ -72,7 +72,10 @@ TEST(ParamFileLayout, BytesReadBackAsTextUpToTheFirstZeroCharacter)
     const Case cases[] = {
         {"written by this program", ParamFileBytes(L"/P \"a\"\n/E"), L"/P \"a\"\n/E"},
         {"empty file", {}, L""},
-        {"byte-order mark kept", {0xFF, 0xFE, 'A', 0}, L"\xFEFF" L"A"},
+        {"byte-order mark kept",
+         {0xFF, 0xFE, 'A', 0},
+         L"\xFEFF"
+         L"A"},
         {"stops at the zero", {'A', 0, 0, 0, 'B', 0}, L"A"},
         {"odd last byte", {'A', 0, 'B'}, L"AB"},
         {"high units", {0x34, 0x12, 0x00, 0xD8}, L"\x1234\xD800"},

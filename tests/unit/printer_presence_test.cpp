@@ -20,13 +20,13 @@ TEST(PrinterPresence, OnlyNoSuchPrinterMeansGone)
     };
     const Case cases[] = {
         {ERROR_INVALID_PRINTER_NAME, PrinterPresence::Gone},
-        {RPC_S_SERVER_UNAVAILABLE, PrinterPresence::Unknown},   // spooler not running
-        {RPC_S_CALL_FAILED, PrinterPresence::Unknown},          // spooler restarting
+        {RPC_S_SERVER_UNAVAILABLE, PrinterPresence::Unknown},  // spooler not running
+        {RPC_S_CALL_FAILED, PrinterPresence::Unknown},         // spooler restarting
         {ERROR_ACCESS_DENIED, PrinterPresence::Unknown},
         {ERROR_NOT_ENOUGH_MEMORY, PrinterPresence::Unknown},
         {ERROR_INVALID_PARAMETER, PrinterPresence::Unknown},
         {ERROR_FILE_NOT_FOUND, PrinterPresence::Unknown},
-        {ERROR_SUCCESS, PrinterPresence::Unknown},              // a failure without a reason proves nothing
+        {ERROR_SUCCESS, PrinterPresence::Unknown},  // a failure without a reason proves nothing
     };
     for (const auto& c : cases) EXPECT_EQ(PresenceAfterOpenFailure(c.error), c.presence) << c.error;
 
@@ -48,9 +48,9 @@ TEST(PrinterPresence, OnlyASpoolerThatCannotBeReachedIsSilent)
         bool silent;
     };
     const Case cases[] = {
-        {RPC_S_SERVER_UNAVAILABLE, true}, {RPC_S_SERVER_TOO_BUSY, true}, {RPC_S_CALL_FAILED, true},
-        {RPC_S_CALL_FAILED_DNE, true},    {EPT_S_NOT_REGISTERED, true},  {ERROR_SERVICE_NOT_ACTIVE, true},
-        {ERROR_NOT_SUPPORTED, true},      {ERROR_ACCESS_DENIED, false},  // a refusal is an answer
+        {RPC_S_SERVER_UNAVAILABLE, true},    {RPC_S_SERVER_TOO_BUSY, true}, {RPC_S_CALL_FAILED, true},
+        {RPC_S_CALL_FAILED_DNE, true},       {EPT_S_NOT_REGISTERED, true},  {ERROR_SERVICE_NOT_ACTIVE, true},
+        {ERROR_NOT_SUPPORTED, true},         {ERROR_ACCESS_DENIED, false},  // a refusal is an answer
         {ERROR_INVALID_PRINTER_NAME, false}, {ERROR_SUCCESS, false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsSpoolerSilentError(c.error), c.silent) << c.error;

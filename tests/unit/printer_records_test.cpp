@@ -37,8 +37,10 @@ std::wstring InstallFolder()
 bool InstallDriver(const std::string& installPath)
 {
     return InstallBenchDriver({kDriver, L"QSRECDRV", L"1234", L"",
-                               "REGENTER=1,\"InstallPath\",\"" + installPath + "\"\r\n"
-                               "REGENTER=1,\"Profile\",\"" + Ascii(InstallFolder()) + "\\MODEL.INI\"\r\n"});
+                               "REGENTER=1,\"InstallPath\",\"" + installPath +
+                                   "\"\r\n"
+                                   "REGENTER=1,\"Profile\",\"" +
+                                   Ascii(InstallFolder()) + "\\MODEL.INI\"\r\n"});
 }
 
 std::wstring RecordPath(const wchar_t* target, int number)
@@ -94,8 +96,9 @@ protected:
         CreateDirectoryW(folder.c_str(), nullptr);
         for (const wchar_t* file : {L"Q_SPRN.DLL", L"Q_SBMP.DLL"})
             ASSERT_TRUE(CopyFileW(KitPath(file).c_str(), (folder + L"\\" + file).c_str(), FALSE));
-        ASSERT_TRUE(WriteBytes(folder + L"\\MODEL.INI", "[1234]\r\nPrnDll=Q_SPRN.DLL\r\n[odd]\r\nPrnDll=Q_SBMP.DLL\r\n"
-                                                       "[missing]\r\nPrnDll=Q_SMISSING.DLL\r\n"));
+        ASSERT_TRUE(WriteBytes(folder + L"\\MODEL.INI",
+                               "[1234]\r\nPrnDll=Q_SPRN.DLL\r\n[odd]\r\nPrnDll=Q_SBMP.DLL\r\n"
+                               "[missing]\r\nPrnDll=Q_SMISSING.DLL\r\n"));
         ASSERT_TRUE(InstallDriver(Ascii(folder)));
         ASSERT_TRUE(AddTestPrinter(kLivePrinter, L"FILE:", kDriver));
         ASSERT_TRUE(AddTestPrinter(kGonePrinter, L"FILE:", kDriver));

@@ -32,8 +32,10 @@ protected:
         WriteBytes(m_datPath, "[M77]\r\nPrnDll=Q_SPRN.DLL\r\nBmpDll=Q_SBMP.DLL\r\n[M78]\r\nPrnDll=" +
                                   std::string(259, 'p') + "\r\n");
         WriteBytes(m_install + L"\\Q_S20RN1.EXE", "MZ");
-        Install("REGENTER=1,\"InstallPath\",\"" + Ascii(m_install) + "\\\"\r\n"
-                "REGENTER=1,\"Profile\",\"" + Ascii(m_datPath) + "\"\r\n");
+        Install("REGENTER=1,\"InstallPath\",\"" + Ascii(m_install) +
+                "\\\"\r\n"
+                "REGENTER=1,\"Profile\",\"" +
+                Ascii(m_datPath) + "\"\r\n");
         ASSERT_TRUE(AddTestPrinter(kPrinter, L"USB011", kDriver));
     }
     void TearDown() override { DeleteTestPrinter(kPrinter); }
@@ -73,8 +75,8 @@ TEST_F(Profile, ComponentsAndDataFile)
     EXPECT_EQ(std::wstring(out), m_install + L"\\Q_SPRN.DLL");  // existence is not required
     ASSERT_EQ(GetBmpDllPath(out, 260, kDriver, kModel, kPrinter), 1);
     EXPECT_EQ(std::wstring(out), m_install + L"\\Q_SBMP.DLL");
-    EXPECT_EQ(GetPrnDllPath(out, 260, kDriver, L"M78", kPrinter), 0);  // a value that fills the buffer
-    EXPECT_EQ(GetPrnDllPath(out, 260, kDriver, L"M79", kPrinter), 0);  // no section
+    EXPECT_EQ(GetPrnDllPath(out, 260, kDriver, L"M78", kPrinter), 0);   // a value that fills the buffer
+    EXPECT_EQ(GetPrnDllPath(out, 260, kDriver, L"M79", kPrinter), 0);   // no section
     ASSERT_EQ(GetMainExePath(out, 260, kDriver, kModel, kPrinter), 1);  // default name in the folder
     EXPECT_EQ(std::wstring(out), m_install + L"\\Q_S20RN1.EXE");
     EXPECT_EQ(GetDatPath(out, 260, kDriver, L"", kPrinter), 0);
@@ -83,10 +85,13 @@ TEST_F(Profile, ComponentsAndDataFile)
 
 TEST_F(Profile, DataFileFallsBackToTheProfileKeyUntested)
 {
-    Install("REGPATH=2,\"HKEY_LOCAL_MACHINE\\Software\\KOLBA\\ORVA\\Profile\"\r\n"
-            "REGENTER=1,\"InstallPath\",\"" + Ascii(m_install) + "\"\r\n"
-            "REGENTER=1,\"Profile\",\"C:\\missing\\MODEL.INI\"\r\n"
-            "REGENTER=2,\"M77\",\"C:\\elsewhere\\M77.INI\"\r\n");
+    Install(
+        "REGPATH=2,\"HKEY_LOCAL_MACHINE\\Software\\KOLBA\\ORVA\\Profile\"\r\n"
+        "REGENTER=1,\"InstallPath\",\"" +
+        Ascii(m_install) +
+        "\"\r\n"
+        "REGENTER=1,\"Profile\",\"C:\\missing\\MODEL.INI\"\r\n"
+        "REGENTER=2,\"M77\",\"C:\\elsewhere\\M77.INI\"\r\n");
     wchar_t out[260];
     ASSERT_EQ(GetDatPath(out, 260, kDriver, kModel, kPrinter), 1);
     EXPECT_STREQ(out, L"C:\\elsewhere\\M77.INI");

@@ -26,7 +26,7 @@ TEST(RegistryKey, CreateOpenAndValues)
         EXPECT_TRUE(fresh.Create(HKEY_CURRENT_USER, kKey, nullptr, KEY_ALL_ACCESS));  // new key
         SetText(fresh.m_hKey, L"short", L"abc");
         SetText(fresh.m_hKey, L"long", std::wstring(149, L'x'));  // 300 bytes with the terminator
-        const BYTE raw[4] = {'a', 0, 'b', 0};                      // stored without a terminator
+        const BYTE raw[4] = {'a', 0, 'b', 0};                     // stored without a terminator
         RegSetValueExW(fresh.m_hKey, L"raw", 0, REG_SZ, raw, sizeof raw);
     }
     RegistryKey existing(HKEY_CURRENT_USER, kKey, 1, 0);

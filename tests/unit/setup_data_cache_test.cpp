@@ -74,8 +74,8 @@ protected:
     bool Write(const std::string& bytes, std::uint64_t lastWrite)
     {
         if (!WriteBytes(m_file, bytes)) return false;
-        UniqueKernelHandle file(CreateFileW(m_file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                                            OPEN_EXISTING, 0, nullptr));
+        UniqueKernelHandle file(
+            CreateFileW(m_file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
         FILETIME time = {static_cast<DWORD>(lastWrite & 0xFFFFFFFFu), static_cast<DWORD>(lastWrite >> 32)};
         return file && SetFileTime(file.get(), nullptr, nullptr, &time);
     }

@@ -99,9 +99,9 @@ TEST(SetupDataParser, ConditionsFollowTheFacts)
         bool win2000;
         bool win7;
     };
-    const Word words[] = {{L"all", true, true},          {L"WinNT40", false, false}, {L"win2000", true, true},
+    const Word words[] = {{L"all", true, true},         {L"WinNT40", false, false}, {L"win2000", true, true},
                           {L"WIN2KLATER", false, true}, {L"BUILD32", true, true},   {L"BUILD64", false, false},
-                          {L"WIN95", false, false},      {L"", false, false}};
+                          {L"WIN95", false, false},     {L"", false, false}};
     for (const auto& w : words) {
         EXPECT_EQ(IsConditionMet(w.word, Facts(2, 5, 0)), w.win2000) << w.word;
         EXPECT_EQ(IsConditionMet(w.word, Facts(2, 6, 1)), w.win7) << w.word;
@@ -148,11 +148,11 @@ TEST(SetupDataParser, PathLines)
 {
     const Parsed parsed = Parse(
         "[Install]\n"
-        "REGPATH=1,\"HKEY_CURRENT_USER\\Software\\X\"\n"  // other roots are not represented
+        "REGPATH=1,\"HKEY_CURRENT_USER\\Software\\X\"\n"   // other roots are not represented
         "REGPATH=2,\"hkey_local_machine\\Software\\X\"\n"  // the root is matched exactly
         "REGPATH=3,HKEY_LOCAL_MACHINE\\Software\\X\n"      // must be quoted
-        "REGPATH=4,\"HKEY_LOCAL_MACHINE\\\"\n"              // empty key path
-        "REGPATH=,\"HKEY_LOCAL_MACHINE\\Software\\X\"\n"    // no identifier
+        "REGPATH=4,\"HKEY_LOCAL_MACHINE\\\"\n"             // empty key path
+        "REGPATH=,\"HKEY_LOCAL_MACHINE\\Software\\X\"\n"   // no identifier
         "REGPATH=\"5\",\"HKEY_LOCAL_MACHINE\\Software\\Y\",extra\n");
     ASSERT_EQ(parsed.paths.size(), 1u);
     EXPECT_EQ(parsed.paths[0]->m_szPathId, L"\"5\"");
@@ -167,9 +167,15 @@ TEST(SetupDataParser, FieldsAndQuotes)
         const wchar_t* expected;
     };
     const Case cases[] = {
-        {L"a,b,c", 1, L"b"},          {L"a,b,c", 3, L""},         {L"\"x,y\",z", 0, L"\"x,y\""},
-        {L"\"x,y\",z", 1, L"z"},      {L"a, \"x,y\"", 1, L" \"x"}, {L"a,", 1, L""},
-        {L"\"a\"\"b\"", 0, L"\"a\"b\""}, {L"\"open,x", 0, L""},    {L"", 0, L""},
+        {L"a,b,c", 1, L"b"},
+        {L"a,b,c", 3, L""},
+        {L"\"x,y\",z", 0, L"\"x,y\""},
+        {L"\"x,y\",z", 1, L"z"},
+        {L"a, \"x,y\"", 1, L" \"x"},
+        {L"a,", 1, L""},
+        {L"\"a\"\"b\"", 0, L"\"a\"b\""},
+        {L"\"open,x", 0, L""},
+        {L"", 0, L""},
     };
     for (const auto& c : cases) EXPECT_EQ(SetupDataFile::GetField(c.text, c.index), c.expected) << c.text;
 

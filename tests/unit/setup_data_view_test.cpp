@@ -56,7 +56,7 @@ TEST(SetupDataView, LookupRules)
     const Case cases[] = {
         {L"Software\\KOLBA\\ORVA\\Driver\\View Driver", L"ModelID", L"4711"},
         {L"SOFTWARE\\kolba\\orva\\driver\\view driver", L"modelid", L"4711"},  // case-insensitive
-        {L"Software\\KOLBA\\ORVA\\Driver\\View Driver", L"Count", L""},       // numbers are not answered
+        {L"Software\\KOLBA\\ORVA\\Driver\\View Driver", L"Count", L""},        // numbers are not answered
         {L"Software\\KOLBA\\ORVA\\Driver\\View Driver", L"Dup", L"first"},     // first in file order
         {L"Software\\KOLBA\\ORVA\\Driver\\View Driver", L"Hidden", L""},       // second path id is never used
         {L"Software\\KOLBA\\ORVA\\Driver\\View Driver", L"Orphan", L""},
@@ -152,7 +152,8 @@ TEST_F(SpoolerDriver, LocatorFindsTheFilesByPrinterAndByDriver)
     DriverFileLocator locator;
     WideString directory, dataFile, setupFile, driver;
     ASSERT_TRUE(locator.GetDriverDirectory(kPrinter, &directory));
-    EXPECT_EQ(CompareStringOrdinal(directory.c_str(), -1, m_dir.c_str(), -1, TRUE), CSTR_EQUAL) << bench::Narrow(directory);
+    EXPECT_EQ(CompareStringOrdinal(directory.c_str(), -1, m_dir.c_str(), -1, TRUE), CSTR_EQUAL)
+        << bench::Narrow(directory);
     ASSERT_TRUE(locator.GetDriverDataFile(kPrinter, &dataFile));
     EXPECT_EQ(dataFile, directory + L"\\qsview.dat");
     ASSERT_TRUE(locator.GetDriverName(kPrinter, &driver));

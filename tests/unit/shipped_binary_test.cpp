@@ -62,7 +62,8 @@ std::string ManifestOf(const std::wstring& binary)
     HRSRC found = FindResourceW(module.get(), MAKEINTRESOURCEW(1), RT_MANIFEST);
     HGLOBAL loaded = found != nullptr ? LoadResource(module.get(), found) : nullptr;
     const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
-    return data != nullptr ? std::string(static_cast<const char*>(data), SizeofResource(module.get(), found)) : std::string();
+    return data != nullptr ? std::string(static_cast<const char*>(data), SizeofResource(module.get(), found))
+                           : std::string();
 }
 
 // The system's XML parser, with the manifest's namespaces bound for XPath queries.
@@ -155,10 +156,12 @@ TEST(ShippedBinary, ManifestAsksForTheUsersRightsTheSupportedSystemsThemesAndDpi
         // Windows 7, 8, 8.1, and 10 with 11, as README states.
         Texts systems = manifest.Select(L"/a:assembly/c:compatibility/c:application/c:supportedOS/@Id");
         std::sort(systems.begin(), systems.end());
-        EXPECT_EQ(systems, (Texts{L"{1f676c76-80e1-4239-95bb-83d0f6d0da78}", L"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
-                                  L"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", L"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}));
+        EXPECT_EQ(systems,
+                  (Texts{L"{1f676c76-80e1-4239-95bb-83d0f6d0da78}", L"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
+                         L"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", L"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}));
         const wchar_t* controls =
-            L"/a:assembly/a:dependency/a:dependentAssembly/a:assemblyIdentity[@name='Microsoft.Windows.Common-Controls']";
+            L"/a:assembly/a:dependency/a:dependentAssembly/"
+            L"a:assemblyIdentity[@name='Microsoft.Windows.Common-Controls']";
         EXPECT_EQ(manifest.Select((std::wstring(controls) + L"/@version").c_str()), Texts{L"6.0.0.0"});
         EXPECT_EQ(manifest.Select((std::wstring(controls) + L"/@publicKeyToken").c_str()), Texts{L"6595b64144ccf1df"});
         EXPECT_EQ(manifest.Select(L"/a:assembly/v3:application/v3:windowsSettings/w:dpiAware"), Texts{L"true"});
@@ -220,15 +223,16 @@ TEST(ShippedBinary, IsStrippedAndLinksItsKeptDebugFile)
 TEST(ShippedBinary, ImportsOnlyWindowsSystemLibraries)
 {
     // The runtime is linked statically: no compiler runtime library may be needed beside the program.
-    const std::set<std::string> system = {"advapi32.dll", "comctl32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll",
-                                          "shell32.dll",  "user32.dll",   "winspool.drv"};
+    const std::set<std::string> system = {"advapi32.dll", "comctl32.dll", "gdi32.dll",  "kernel32.dll",
+                                          "msvcrt.dll",   "shell32.dll",  "user32.dll", "winspool.drv"};
     for (const std::wstring& binary : ShippedBinaries()) {
         SCOPED_TRACE(Narrow(binary));
         const auto imports = PeImage(ReadBytes(binary)).Imports();
         ASSERT_FALSE(imports.empty());
         for (const auto& [library, names] : imports) {
             std::string lower = library;
-            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(tolower(c)); });
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char c) { return static_cast<char>(tolower(c)); });
             EXPECT_TRUE(system.count(lower)) << library;
             EXPECT_FALSE(names.empty()) << library;
         }

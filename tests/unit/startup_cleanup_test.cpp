@@ -49,7 +49,7 @@ TEST(StartupCleanup, ParamFileIsTheValueOfTheLastFuSwitch)
     const Case cases[] = {
         {L"\"C:\\p\\Q_S40IC.EXE\" /FU \"C:\\t\\Q_S1.tmp\" /EF \"HKCU\"", L"C:\\t\\Q_S1.tmp"},
         {L"\"C:/p/Fx/Q_S40IC.EXE\" /fu \"C:\\t\\a b.tmp\"", L"C:\\t\\a b.tmp"},  // slashes inside quotes
-        {L"x.exe /FU12 \"C:\\t\\\"q\".tmp\"", L"C:\\t\\\"q\".tmp"},                  // a counted value
+        {L"x.exe /FU12 \"C:\\t\\\"q\".tmp\"", L"C:\\t\\\"q\".tmp"},              // a counted value
         {L"x.exe /F \"C:\\t\\decoy.tmp\" /FU \"C:\\t\\real.tmp\"", L"C:\\t\\real.tmp"},
         {L"x.exe /FUX \"C:\\t\\other.tmp\"", L""},
         {L"x.exe /FU \"C:\\t\\first.tmp\" /FU \"C:\\t\\second.tmp\"", L"C:\\t\\second.tmp"},
@@ -107,7 +107,8 @@ TEST(StartupCleanup, ScanPassesOverWhatItCannotReadAndMatchesTheWholePath)
     };
     const Case cases[] = {
         {"only value", {{kRead, L"P1", L"x /FU \"C:\\t\\Q_S1.tmp\""}}, L"P1"},
-        {"after an unreadable one", {{kUnreadable, nullptr, nullptr}, {kRead, L"P1", L"x /FU \"C:\\t\\Q_S1.tmp\""}},
+        {"after an unreadable one",
+         {{kUnreadable, nullptr, nullptr}, {kRead, L"P1", L"x /FU \"C:\\t\\Q_S1.tmp\""}},
          L"P1"},
         {"after an empty one", {{kRead, L"E", L""}, {kRead, L"P1", L"x /FU \"C:\\t\\Q_S1.tmp\""}}, L"P1"},
         {"longer path", {{kRead, L"L", L"x /FU \"C:\\t\\Q_S1.tmp.old\""}}, nullptr},
@@ -156,8 +157,7 @@ TEST(StartupCleanup, UnrelatedValuesNeitherHideNorLoseTheirEntry)
     // The registry hands values out sorted by name here, so these all come before the printer's value.
     const std::wstring longName = L"Bench Scan " + std::wstring(300, L'n');
     const std::wstring neighbours[] = {
-        L"Bench Scan 1 long",     L"Bench Scan 2 empty", longName,
-        L"Bench Scan 3 longer",   L"Bench Scan 4 other switch",
+        L"Bench Scan 1 long", L"Bench Scan 2 empty", longName, L"Bench Scan 3 longer", L"Bench Scan 4 other switch",
     };
     SetRunValue(neighbours[0], L"\"C:\\" + std::wstring(300, L'p') + L"\\tool.exe\" /quiet");
     SetRunValue(neighbours[1], L"");
@@ -191,8 +191,8 @@ TEST(StartupCleanup, DelOldIconRegFileReadsLongValuesAndOnlyTheFuPath)
 {
     const std::wstring decoy = WriteParamFile(L"Q_Sdecoy.tmp", L"/P \"Decoy\"");
     const std::wstring path = WriteParamFile(L"Q_Slong.tmp", L"/P \"Long\"");
-    SetRunValue(L"Bench Long", L"\"C:\\Program Files\\" + std::wstring(150, L'k') + L"\\Q_S40IC.EXE\" /F \"" +
-                                   decoy + L"\" /FU \"" + path + L"\" /EF \"HKCU\"");
+    SetRunValue(L"Bench Long", L"\"C:\\Program Files\\" + std::wstring(150, L'k') + L"\\Q_S40IC.EXE\" /F \"" + decoy +
+                                   L"\" /FU \"" + path + L"\" /EF \"HKCU\"");
     CTrayIconApp::DelOldIconRegFile(HKEY_CURRENT_USER, kRunKey, L"Bench Long");
     EXPECT_FALSE(FileExistsAt(path));
     EXPECT_TRUE(FileExistsAt(decoy));

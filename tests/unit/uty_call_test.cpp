@@ -163,8 +163,8 @@ TEST_F(UtyCallRunner, CommandsThatRunNothingLeaveTheUnitFree)
 {
     const std::wstring longPath = L"C:\\" + std::wstring(262, L'x') + L".DLL /U2";
     const std::wstring cases[] = {
-        Command(L" /U4"),  Command(L" /U99"), Command(L" /U"),   Command(L" /U99999999999"),
-        Command(L" /U-2"), Command(L"/U2"),   Command(L" U2"),   L"C:\\nowhere\\Q_SUTY.DLL /U2",
+        Command(L" /U4"),  Command(L" /U99"),    Command(L" /U"), Command(L" /U99999999999"),
+        Command(L" /U-2"), Command(L"/U2"),      Command(L" U2"), L"C:\\nowhere\\Q_SUTY.DLL /U2",
         L"Q_SUTY.DLL /U2", L".\\Q_SUTY.DLL /U2", longPath,
     };
     // Relative names never reach the current folder, even when it holds the library.
