@@ -14,13 +14,13 @@
 #include "config/reg_redirect.h"
 #include "config/startup_registration.h"
 #include "frame/main_frame.h"
+#include "instances/instance_map.h"
 #include "setupdata/setup_data_cache.h"
 
 CTrayIconApp g_TrayIconApp;
 
 namespace {
 
-constexpr const wchar_t* kFrameClass = L"TrayIconWClass";
 constexpr const wchar_t* kFrameTitle = L"ORVA TrayIcon";
 
 // No memory during the start: the process ends as for any other failed start, leaving everything in place.
@@ -69,7 +69,7 @@ int RunTrayProcess(HINSTANCE instance, const wchar_t* commandLine)
 
     wchar_t logPath[kTextCapacity] = {};
     ChooseLogPath(logPath, kTextCapacity);
-    InitLog(logPath, L"Q_SIC");
+    InitLog(logPath, kLogSwitchValue);
     WriteLog(L"***** LOG START ******");
 
     int exitCode = 0;
@@ -127,7 +127,7 @@ BOOL CTrayIconApp::InitInstance(const wchar_t* commandLine, HINSTANCE instance)
     CMainFrame* frame = new (std::nothrow) CMainFrame;
     if (frame == nullptr) return EndStart(L"no memory");
     g_pMainFrame = frame;
-    frame->CreateFrameWindow(kFrameClass, kFrameTitle, WS_MINIMIZE | WS_OVERLAPPEDWINDOW, instance, nullptr);
+    frame->CreateFrameWindow(kTrayWindowClass, kFrameTitle, WS_MINIMIZE | WS_OVERLAPPEDWINDOW, instance, nullptr);
 
     if (!CopyBounded(frame->m_szModelID, cmdInfo.m_szModelID.c_str()) ||
         !CopyBounded(frame->m_szPrinterName, cmdInfo.m_szPrinterName.c_str()) ||
@@ -162,7 +162,7 @@ void CTrayIconApp::WaitForOtherInstances(const CommandLineInfo& cmdInfo)
         return;
     }
     Sleep(100);
-    if (!cmdInfo.m_fRemove && FindWindowW(kFrameClass, kFrameTitle) != nullptr) Sleep(1500);
+    if (!cmdInfo.m_fRemove && FindWindowW(kTrayWindowClass, kFrameTitle) != nullptr) Sleep(1500);
 }
 
 void CTrayIconApp::DeleteStartupReg(const wchar_t* printer, const wchar_t* paramFile)

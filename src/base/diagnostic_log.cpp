@@ -102,8 +102,7 @@ LogSwitch ReadLogSwitch(const wchar_t* valueName)
 {
     LogSwitch state;
     UniqueRegKey key;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\KOLBA\\ORVA", 0, KEY_READ, key.put()) != ERROR_SUCCESS)
-        return state;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kLogSwitchKey, 0, KEY_READ, key.put()) != ERROR_SUCCESS) return state;
     state.keyOpened = true;
     unsigned char data[4] = {};
     DWORD size = sizeof data;

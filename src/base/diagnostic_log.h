@@ -2,6 +2,10 @@
 // Diagnostic trace for support staff: off unless HKCU "SOFTWARE\KOLBA\ORVA" "Q_SIC" is a nonzero number.
 // Every line is appended with its own open and close, so the tray processes of all printers share one file.
 
+// The switch's key below HKEY_CURRENT_USER and the tray program's value there.
+inline constexpr const wchar_t* kLogSwitchKey = L"SOFTWARE\\KOLBA\\ORVA";
+inline constexpr const wchar_t* kLogSwitchValue = L"Q_SIC";
+
 int InitLog(const wchar_t* logPath, const wchar_t* valueName);
 
 // The switch as InitLog reads it: the value's data under HKCU "SOFTWARE\KOLBA\ORVA" taken as 4 bytes,

@@ -8,6 +8,7 @@
 #include "base/diagnostic_log.h"
 #include "base/temp_file.h"
 #include "base/unique_handle.h"
+#include "config/param_file.h"
 #include "config/param_file_layout.h"
 #include "config/profile.h"
 
@@ -27,14 +28,6 @@ bool EqualsIgnoringCase(const wchar_t* a, const wchar_t* b)
     for (; *a != L'\0' && *b != L'\0'; ++a, ++b)
         if (FoldAsciiCase(*a) != FoldAsciiCase(*b)) return false;
     return *a == *b;
-}
-
-WideString TempFolderOrCurrent()
-{
-    wchar_t folder[kTextCapacity] = {};
-    const DWORD length = GetTempPathW(static_cast<DWORD>(kTextCapacity), folder);
-    if (length == 0 || length >= kTextCapacity) return L".\\";
-    return folder;
 }
 
 int OpensForReading(const wchar_t* path)
@@ -144,8 +137,7 @@ int CommandLineInfo::ParseCommandLineAt(int depth)
         if (!file.ReadAll(m_szParamFile.c_str(), &data, &size)) {
             m_szTempPath = TempFolderOrCurrent();
             wchar_t inTempFolder[kTextCapacity];
-            if (!FormatBounded(inTempFolder, kTextCapacity, L"%ls%ls", m_szTempPath.c_str(), m_szParamFile.c_str()))
-                return 0;
+            if (!ParamFileInFolder(m_szTempPath.c_str(), m_szParamFile.c_str(), inTempFolder, kTextCapacity)) return 0;
             if (!file.ReadAll(inTempFolder, &data, &size)) {
                 DeleteParamFile(inTempFolder);
                 return 0;
@@ -191,7 +183,7 @@ int CommandLineInfo::DeleteParamFile(const wchar_t* path)
     if (m_szTempPath.empty()) m_szTempPath = TempFolderOrCurrent();
     if (OpensForReading(path)) return DeleteFileW(path) ? 1 : 0;
     wchar_t inTempFolder[kTextCapacity];
-    if (!FormatBounded(inTempFolder, kTextCapacity, L"%ls%ls", m_szTempPath.c_str(), path)) return 0;
+    if (!ParamFileInFolder(m_szTempPath.c_str(), path, inTempFolder, kTextCapacity)) return 0;
     if (OpensForReading(inTempFolder)) return DeleteFileW(inTempFolder) ? 1 : 0;
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "base/library_load.h"
 #include "base/unique_handle.h"
+#include "base/windows_version.h"
 #include "config/helper_entry_points.h"
 #include "config/profile.h"
 
@@ -54,12 +55,7 @@ wchar_t* HeapCopy(const WideString& text)
 
 bool IsNt5OrLater()
 {
-    OSVERSIONINFOA info = {};
-    info.dwOSVersionInfoSize = sizeof info;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    return GetVersionExA(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT && info.dwMajorVersion > 4;
-#pragma GCC diagnostic pop
+    return ReadWindowsVersion().IsNt5OrLater();
 }
 
 WideString FolderOf(const WideString& path)

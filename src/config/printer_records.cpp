@@ -164,11 +164,11 @@ int FillNewRecord(HKEY record, const wchar_t* name, const wchar_t* recordPath, w
     if (RegSetValueExW(record, L"Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), nameBytes) != ERROR_SUCCESS)
         return 2;
     if (!CopyBounded(path, capacity, recordPath)) return 5;
-    SetDword(record, L"Setting", kSettingNew);
+    SetDword(record, kRecordSetting, kSettingNew);
     SetDword(record, L"Timer", kTimerDefault);
     DWORD setting = kSettingRemoving;
     DWORD size = sizeof setting;
-    const bool confirmed = RegQueryValueExW(record, L"Setting", nullptr, nullptr, reinterpret_cast<BYTE*>(&setting),
+    const bool confirmed = RegQueryValueExW(record, kRecordSetting, nullptr, nullptr, reinterpret_cast<BYTE*>(&setting),
                                             &size) == ERROR_SUCCESS &&
                            setting == kSettingNew;
     return confirmed ? 0 : 1;
@@ -231,7 +231,7 @@ int RemovePrinterRecord(const wchar_t* path)
     {
         UniqueRegKey record;
         if (OpenUserKey(path, KEY_ALL_ACCESS, record) != ERROR_SUCCESS) return -1;
-        SetDword(record.get(), L"Setting", kSettingRemoving);
+        SetDword(record.get(), kRecordSetting, kSettingRemoving);
     }
     DeleteRegTree(path);
     return 0;

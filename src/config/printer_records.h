@@ -7,6 +7,12 @@
 inline constexpr const wchar_t* kRecordsByPrinterKey = L"Software\\KOLBA\\ORVA\\ORVData\\QVLTarget";
 inline constexpr const wchar_t* kRecordsByPortKey = L"Software\\KOLBA\\ORVA\\ORVData\\QVNTarget";
 
+// Values of a record. The tray program reads the two "TrayIcon" values under the same names from the model
+// data file when the record cannot be had.
+inline constexpr const wchar_t* kRecordSetting = L"Setting";
+inline constexpr const wchar_t* kRecordTrayIconEnable = L"TrayIconEnable";
+inline constexpr const wchar_t* kRecordTrayIconSelected = L"TrayIconSelected";
+
 // The record whose "Name" equals name (any letter case) under the port or printer target; path receives its
 // key path below HKEY_CURRENT_USER. 0 found; 1 not found or the path does not fit; 4 the target does not open.
 int FindPrinterRecord(const wchar_t* name, int byPort, wchar_t* path, std::size_t capacity);

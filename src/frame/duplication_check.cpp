@@ -3,13 +3,6 @@
 #include "frame/main_frame.h"
 #include "instances/instance_map.h"
 
-namespace {
-
-constexpr const wchar_t* kMapFailedText = L"Insufficient memory.";
-constexpr const wchar_t* kMapFailedCaption = L"KOLBA Lumetra 3";
-
-}  // namespace
-
 int CMainFrame::DuplicationChk()
 {
     WriteLog(L"CMainFrame::DuplicationChk : start");
@@ -52,7 +45,7 @@ int CMainFrame::DuplicationChk()
             }
         }
     } else {
-        ShowMessageBox(nullptr, kMapFailedText, kMapFailedCaption, MB_OK);
+        ShowMessageBox(nullptr, kOutOfMemoryText, kProductCaption, MB_OK);
     }
     mapping.reset();
     WriteLog(L"CMainFrame::DuplicationChk : end2");

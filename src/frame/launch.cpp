@@ -3,6 +3,7 @@
 #include "base/diagnostic_log.h"
 #include "base/temp_file.h"
 #include "config/command_line_info.h"
+#include "config/param_file.h"
 #include "config/param_file_layout.h"
 #include "config/profile.h"
 #include "frame/main_frame.h"
@@ -46,9 +47,7 @@ int CMainFrame::StartORVExe(const wchar_t* programPath, int preferences)
         FormatStatusWindowParams(m_szPrinterName, m_szPortName, m_szModelID, preferences != 0);
     WriteLogStr(L"CMainFrame::StartORVExe : command line", parameters.c_str());
     TempFile file;
-    DWORD written = 0;
-    const auto bytes = static_cast<DWORD>((parameters.size() + 1) * sizeof(wchar_t));
-    if (!file.Write(parameters.c_str(), bytes, &written)) return 0;
+    if (!WriteParamFile(file, parameters)) return 0;
 
     // The program path is quoted: a path with blanks must never start a program named by its first word.
     wchar_t commandLine[kCommandLineChars];

@@ -15,7 +15,11 @@
 inline constexpr UINT WM_TRAY_NOTIFY = WM_USER + 100;  // 1124: mouse on the icon
 inline constexpr UINT WM_RELOAD_ICON = WM_USER + 200;  // 1224: a newer process for the same printer
 
-// The timer that offers the icon to the shell again while the shell has not taken it (at logon).
+// The frame window's timers: the printer check, the check of the printer's monitoring mask, and the icon
+// offered to the shell again while the shell has not taken it (at logon).
+inline constexpr UINT_PTR kPrinterTimerId = 2;
+inline constexpr UINT_PTR kMaskTimerId = 4;
+inline constexpr UINT kMaskTimerPeriod = 3000;
 inline constexpr UINT_PTR kIconTimerId = 5;
 
 inline constexpr UINT ID_STATUS_WINDOW = 900;
@@ -25,6 +29,10 @@ inline constexpr UINT ID_EXMENU_LAST = 999;
 
 // NOTIFYICONDATAW up to and including szInfoTitle/dwInfoFlags, without the item GUID.
 inline constexpr DWORD kNotifyIconDataSize = NOTIFYICONDATAW_V2_SIZE;
+
+// The caption of every message box the program shows.
+inline constexpr const wchar_t* kProductCaption = L"KOLBA Lumetra 3";
+inline constexpr const wchar_t* kOutOfMemoryText = L"Insufficient memory.";
 
 enum MessageIndex { MSG_CAPTION = 0, MSG_STATUS_FAILED, MSG_PREFERENCES_FAILED, MSG_OUT_OF_MEMORY, MSG_FILE_NOT_FOUND };
 

@@ -8,6 +8,7 @@
 #include "base/library_load.h"
 #include "base/temp_file.h"
 #include "config/driver_menu_keys.h"
+#include "config/param_file.h"
 #include "config/param_file_layout.h"
 #include "config/profile.h"
 #include "frame/main_frame.h"
@@ -88,8 +89,7 @@ void StartSuiteProgram(CMainFrame& frame, const WideString& command)
                                                      frame.m_szDriverName, frame.m_szPortName);
     WriteLogStr(L"CMainFrame::OnUniAux : command line", text.c_str());
     TempFile file;
-    DWORD written = 0;
-    if (!file.Write(text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)), &written)) return;
+    if (!WriteParamFile(file, text)) return;
 
     // The program is quoted, so the system never cuts it at a blank or tab of its own.
     wchar_t commandLine[kCommandLineChars];

@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr UINT_PTR kPrinterTimerId = 2;
-constexpr UINT_PTR kMaskTimerId = 4;
-constexpr UINT kMaskTimerPeriod = 3000;
-
 // Tells the driver's ink-ordering library that the printer is closed, when the driver names one.
 void CloseInkOrdering(const wchar_t* driver, const wchar_t* printer)
 {

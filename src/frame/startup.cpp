@@ -19,18 +19,15 @@
 
 namespace {
 
-constexpr UINT_PTR kPrinterTimerId = 2;
-constexpr UINT_PTR kMaskTimerId = 4;
-constexpr UINT kMaskTimerPeriod = 3000;
 constexpr WORD kIconIds[3] = {700, 701, 702};
 constexpr WORD kPopupMenuId = 801;
 constexpr UINT kNotifyTipChars = 128;
 
 const wchar_t* const kMessages[5] = {
-    L"KOLBA Lumetra 3",
+    kProductCaption,
     L"\r\nUnable to open Printer Status window for this printer.",
     L"\r\nUnable to open Monitoring Preferences window for this printer.",
-    L"Insufficient memory.",
+    kOutOfMemoryText,
     L"Could not find specified file.",
 };
 
@@ -177,14 +174,14 @@ int CMainFrame::LoadRegSet()
     UniqueRegKey key;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, m_szTargetKey, 0, KEY_READ, key.put()) == ERROR_SUCCESS) {
         DWORD selected = m_nIconSelected;
-        if (ReadDword(key.get(), L"TrayIconSelected", &selected)) m_nIconSelected = selected;
+        if (ReadDword(key.get(), kRecordTrayIconSelected, &selected)) m_nIconSelected = selected;
         DWORD enabled = 0;
-        ReadDword(key.get(), L"TrayIconEnable", &enabled);
+        ReadDword(key.get(), kRecordTrayIconEnable, &enabled);
         key.reset();
         if (enabled == 0) return 0;
     } else if (m_szDatPath[0] != L'\0') {
-        m_nIconSelected = GetPrivateProfileIntW(m_szModelID, L"TrayIconSelected", 0, m_szDatPath);
-        if (GetPrivateProfileIntW(m_szModelID, L"TrayIconEnable", 0, m_szDatPath) == 0) return 0;
+        m_nIconSelected = GetPrivateProfileIntW(m_szModelID, kRecordTrayIconSelected, 0, m_szDatPath);
+        if (GetPrivateProfileIntW(m_szModelID, kRecordTrayIconEnable, 0, m_szDatPath) == 0) return 0;
     }
     GetResDllPath(m_szResDllPath, kTextCapacity, m_szDriverName, m_szModelID, m_szPrinterName);
     return 1;
@@ -247,7 +244,7 @@ int CMainFrame::OnReloadIcon(WPARAM, LPARAM)
     UniqueRegKey key;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, m_szTargetKey, 0, KEY_READ, key.put()) != ERROR_SUCCESS) return 0;
     DWORD selected = 0;
-    const bool read = ReadDword(key.get(), L"TrayIconSelected", &selected);
+    const bool read = ReadDword(key.get(), kRecordTrayIconSelected, &selected);
     key.reset();
     if (read) {
         m_nIconSelected = selected;
@@ -267,7 +264,7 @@ int CMainFrame::DisableIconReg()
     UniqueRegKey key;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, recordPath, 0, KEY_ALL_ACCESS, key.put()) != ERROR_SUCCESS) return 0;
     const DWORD zero = 0;
-    return RegSetValueExW(key.get(), L"TrayIconEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&zero),
+    return RegSetValueExW(key.get(), kRecordTrayIconEnable, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&zero),
                           sizeof zero) == ERROR_SUCCESS
                ? 1
                : 0;

@@ -11,7 +11,6 @@ namespace {
 
 constexpr const wchar_t* kDefaultMapName = L"OrvV5MapFile_Ink";
 constexpr DWORD kLockWaitMs = 30000;
-constexpr const wchar_t* kFrameClass = L"TrayIconWClass";
 
 const instance_table::TableRules kRules = {MapKeysEqual, MapWindowIsLive};
 
@@ -79,7 +78,7 @@ bool MapWindowIsLive(std::uint32_t slot, int selector)
     if (!IsWindow(window)) return false;
     if (selector != kTraySelector) return true;
     wchar_t className[32] = {};
-    return GetClassNameW(window, className, 32) > 0 && lstrcmpW(className, kFrameClass) == 0;
+    return GetClassNameW(window, className, 32) > 0 && lstrcmpW(className, kTrayWindowClass) == 0;
 }
 
 InstanceMapLock::InstanceMapLock() : m_lock(kInstanceMapLockName, kLockWaitMs)

@@ -10,6 +10,8 @@
 #include "instances/instance_table.h"
 
 inline constexpr int kTraySelector = 3;
+// The class of every tray process's window: a slot is live only while it names a window of this class.
+inline constexpr const wchar_t* kTrayWindowClass = L"TrayIconWClass";
 inline constexpr DWORD kSlotPlaceholder = instance_table::kPlaceholder;
 
 // 1 when the printer's driver names a map of its own (setup-data value "MapFileName") and it fits.

@@ -4,17 +4,9 @@
 
 namespace instance_table {
 
-namespace {
-
 std::uint16_t ReadUnit(const std::uint8_t* p)
 {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-void WriteUnit(std::uint8_t* p, std::uint16_t value)
-{
-    p[0] = static_cast<std::uint8_t>(value & 0xFFu);
-    p[1] = static_cast<std::uint8_t>(value >> 8);
 }
 
 std::uint32_t ReadSlot(const std::uint8_t* p)
@@ -23,17 +15,23 @@ std::uint32_t ReadSlot(const std::uint8_t* p)
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-void WriteSlot(std::uint8_t* p, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-// Record `index` through a view that reaches `span` records from its start: two when the end marker
-// moves on into the next record.
 std::uint8_t* ReachRecord(TableView& view, std::size_t index, std::size_t span)
 {
     std::uint8_t* base = view.Reach((index + span) * kRecordSize);
     return base != nullptr ? base + index * kRecordSize : nullptr;
+}
+
+namespace {
+
+void WriteUnit(std::uint8_t* p, std::uint16_t value)
+{
+    p[0] = static_cast<std::uint8_t>(value & 0xFFu);
+    p[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void WriteSlot(std::uint8_t* p, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 // Other programs write this table too: a key without its terminator inside the field matches nothing,
@@ -68,23 +66,11 @@ void FillRecord(std::uint8_t* record, const wchar_t* key, int selector, std::uin
     WriteUnit(record, static_cast<std::uint16_t>(key[0]));
 }
 
-enum class Walk { Found, EndMarker, Exhausted, ViewFailed };
-
-struct Position {
-    Walk walk;
-    std::uint8_t* record;  // valid until the view is asked again
-};
-
 Position FindKey(TableView& view, const wchar_t* key, const TableRules& rules)
 {
-    for (std::size_t i = 0; i < kRecordCount; ++i) {
-        std::uint8_t* record = ReachRecord(view, i, 1);
-        if (record == nullptr) return {Walk::ViewFailed, nullptr};
-        const std::uint16_t first = ReadUnit(record);
-        if (first == kEndMarker) return {Walk::EndMarker, record};
-        if (first != kFreeMark && KeyMatches(record, key, rules)) return {Walk::Found, record};
-    }
-    return {Walk::Exhausted, nullptr};
+    return WalkRecords(view, [&](const std::uint8_t* record, std::size_t) {
+        return ReadUnit(record) != kFreeMark && KeyMatches(record, key, rules);
+    });
 }
 
 CheckResult TakeSlot(std::uint8_t* record, int selector, std::uint32_t value, const TableRules& rules)
@@ -103,22 +89,24 @@ CheckResult TakeSlot(std::uint8_t* record, int selector, std::uint32_t value, co
 CheckOutcome Claim(TableView& view, const wchar_t* key, int selector, std::uint32_t value)
 {
     if (!CanStore(key)) return CheckOutcome::Failed;
-    for (std::size_t i = 0; i < kRecordCount; ++i) {
-        std::uint8_t* record = ReachRecord(view, i, 1);
-        if (record == nullptr) return CheckOutcome::Failed;
-        const std::uint16_t first = ReadUnit(record);
-        if (first == kEndMarker) {
-            if (i + 1 == kRecordCount) return CheckOutcome::Failed;
-            record = ReachRecord(view, i, 2);
+    const Position found =
+        WalkRecords(view, [](const std::uint8_t* record, std::size_t) { return ReadUnit(record) == kFreeMark; });
+    std::uint8_t* record = found.record;
+    switch (found.walk) {
+        case Walk::Stopped:
+            break;
+        case Walk::EndMarker:
+            if (found.index + 1 == kRecordCount) return CheckOutcome::Failed;
+            record = ReachRecord(view, found.index, 2);
             if (record == nullptr) return CheckOutcome::Failed;
             WriteUnit(record + kRecordSize, kEndMarker);
-        } else if (first != kFreeMark) {
-            continue;
-        }
-        FillRecord(record, key, selector, value);
-        return CheckOutcome::Claimed;
+            break;
+        case Walk::Exhausted:
+        case Walk::ViewFailed:
+            return CheckOutcome::Failed;
     }
-    return CheckOutcome::Failed;
+    FillRecord(record, key, selector, value);
+    return CheckOutcome::Claimed;
 }
 
 }  // namespace
@@ -158,7 +146,7 @@ CheckResult FindOrClaim(TableView& view, const wchar_t* key, int selector, std::
     switch (found.walk) {
         case Walk::ViewFailed:
             return {CheckOutcome::Failed, 0};
-        case Walk::Found:
+        case Walk::Stopped:
             return TakeSlot(found.record, selector, value, rules);
         case Walk::EndMarker:
         case Walk::Exhausted:
@@ -177,7 +165,7 @@ int StoreWindow(TableView& view, const wchar_t* key, int selector, std::uint32_t
             return -2;
         case Walk::Exhausted:
             return 1;
-        case Walk::Found:
+        case Walk::Stopped:
             break;
     }
     if (const std::optional<std::size_t> slot = SlotOffset(selector)) WriteSlot(found.record + *slot, window);
@@ -189,7 +177,7 @@ void Release(TableView& view, const wchar_t* key, int selector, std::uint32_t ow
     const std::optional<std::size_t> slot = SlotOffset(selector);
     if (!slot) return;
     const Position found = FindKey(view, key, rules);
-    if (found.walk != Walk::Found) return;
+    if (found.walk != Walk::Stopped) return;
     const std::uint32_t holder = ReadSlot(found.record + *slot);
     if (holder != owner && holder != kPlaceholder) return;
     bool othersHeld = false;

@@ -61,6 +61,41 @@ struct CheckResult {
     std::uint32_t otherWindow;
 };
 
+// Reads of a record's bytes, shared by the walks below and by programs that only list the records.
+std::uint16_t ReadUnit(const std::uint8_t* at);
+std::uint32_t ReadSlot(const std::uint8_t* at);
+
+// Record `index` through a view that reaches `span` records from its start: two when the end marker
+// moves on into the next record.
+std::uint8_t* ReachRecord(TableView& view, std::size_t index, std::size_t span);
+
+enum class Walk {
+    Stopped,     // the visit stopped at `record`
+    EndMarker,   // `record` holds the end marker
+    Exhausted,   // all records passed without an end marker: the table is full
+    ViewFailed,  // the next record could not be reached
+};
+
+struct Position {
+    Walk walk;
+    std::uint8_t* record;  // valid until the view is asked again
+    std::size_t index;
+};
+
+// Visits the records before the end marker in order, in use or free, until `visit(record, index)` returns
+// true. Every reader of the table walks it this way, so all agree where the table ends.
+template <typename Visit>
+Position WalkRecords(TableView& view, Visit&& visit)
+{
+    for (std::size_t i = 0; i < kRecordCount; ++i) {
+        std::uint8_t* record = ReachRecord(view, i, 1);
+        if (record == nullptr) return {Walk::ViewFailed, nullptr, i};
+        if (ReadUnit(record) == kEndMarker) return {Walk::EndMarker, record, i};
+        if (visit(record, i)) return {Walk::Stopped, record, i};
+    }
+    return {Walk::Exhausted, nullptr, kRecordCount};
+}
+
 // The slot's byte offset in a record; none for a selector outside 0-3.
 std::optional<std::size_t> SlotOffset(int selector);
 

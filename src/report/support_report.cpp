@@ -14,6 +14,7 @@
 #include "config/driver_menu_keys.h"
 #include "config/helper_library.h"
 #include "config/language.h"
+#include "config/param_file.h"
 #include "config/param_file_layout.h"
 #include "config/printer_presence.h"
 #include "config/printer_records.h"
@@ -226,12 +227,12 @@ void AddComponents(ReportLines& out, Identity& id, bool haveSetupData)
 // not zero), without switching this process's own log on.
 void AddDiagnosticLog(ReportLines& out)
 {
-    const LogSwitch logSwitch = ReadLogSwitch(L"Q_SIC");
+    const LogSwitch logSwitch = ReadLogSwitch(kLogSwitchValue);
     const long rc = logSwitch.result;
     const unsigned long number = logSwitch.number;
     WideString state;
     if (!logSwitch.keyOpened)
-        state = L"off (no key HKEY_CURRENT_USER\\SOFTWARE\\KOLBA\\ORVA)";
+        state = L"off (no key HKEY_CURRENT_USER\\" + WideString(kLogSwitchKey) + L")";
     else if (rc == ERROR_FILE_NOT_FOUND)
         state = L"off (no \"Q_SIC\" value)";
     else if (rc == ERROR_MORE_DATA)
@@ -268,7 +269,7 @@ void AddMonitoringRecord(ReportLines& out, const Identity& id)
         out.Add(L"Monitoring record values", L"unknown (the record does not open for reading)");
         return;
     }
-    for (const wchar_t* name : {L"TrayIconEnable", L"TrayIconSelected", L"Setting"})
+    for (const wchar_t* name : {kRecordTrayIconEnable, kRecordTrayIconSelected, kRecordSetting})
         out.Add(L"Record \"" + WideString(name) + L"\"", NumberOrNotSet(key.get(), name));
 }
 
@@ -281,11 +282,11 @@ void AddParamFileSwitches(ReportLines& out, const wchar_t* named)
     DWORD size = 0;
     WideString path = named;
     if (!file.ReadAll(path.c_str(), &data, &size)) {
-        // Like the program, a file not found as named is looked for in the temporary folder.
-        wchar_t folder[kTextCapacity] = {};
-        const DWORD length = GetTempPathW(static_cast<DWORD>(kTextCapacity), folder);
-        path = (length == 0 || length >= kTextCapacity ? WideString(L".\\") : WideString(folder)) + named;
-        if (!file.ReadAll(path.c_str(), &data, &size)) {
+        // Where the program looks for a file not found as named.
+        wchar_t inFolder[kTextCapacity];
+        const bool fits = ParamFileInFolder(TempFolderOrCurrent().c_str(), named, inFolder, kTextCapacity);
+        if (fits) path = inFolder;
+        if (!fits || !file.ReadAll(path.c_str(), &data, &size)) {
             out.Add(L"Parameter file read", L"no (not found as named nor in the temporary folder)");
             return;
         }

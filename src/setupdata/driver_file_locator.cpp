@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 
+#include "base/windows_version.h"
+
 namespace {
 
 constexpr DWORD kSetupNameChars = 64;  // the setup-data file name is kept to 63 characters
@@ -72,12 +74,7 @@ WideString PrinterDriverField(const wchar_t* printer, DriverField which)
 
 bool IsNtPlatform()
 {
-    OSVERSIONINFOW info = {};
-    info.dwOSVersionInfoSize = sizeof info;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    return GetVersionExW(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
-#pragma GCC diagnostic pop
+    return ReadWindowsVersion().IsNt();
 }
 
 // The setup-data file's name from the driver's data file (an initialisation file). When it is empty, *error

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/unique_handle.h"
+#include "base/windows_version.h"
 #include "setupdata/setup_data_file.h"
 #include "setupdata/setup_data_parser.h"
 
@@ -41,16 +42,10 @@ bool SetupDataFile::Open(const wchar_t* path)
 PlatformFacts PlatformFacts::OfThisSystem()
 {
     PlatformFacts facts;
-    OSVERSIONINFOW info = {};
-    info.dwOSVersionInfoSize = sizeof info;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (GetVersionExW(&info)) {
-#pragma GCC diagnostic pop
-        facts.platformId = info.dwPlatformId;
-        facts.majorVersion = info.dwMajorVersion;
-        facts.minorVersion = info.dwMinorVersion;
-    }
+    const WindowsVersion version = ReadWindowsVersion();
+    facts.platformId = version.platformId;
+    facts.majorVersion = version.major;
+    facts.minorVersion = version.minor;
     facts.build64 = sizeof(void*) == 8;
     wchar_t dir[MAX_PATH] = {};
     const UINT n = GetSystemDirectoryW(dir, MAX_PATH);

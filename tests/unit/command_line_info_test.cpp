@@ -10,6 +10,7 @@
 #include "base/temp_file.h"
 #include "base/unique_handle.h"
 #include "config/command_line_info.h"
+#include "config/param_file.h"
 #include "config/param_file_layout.h"
 #include "support/bench.h"
 
@@ -299,10 +300,9 @@ TEST(CommandLineInfo, StatusWindowLayoutReadsBack)
         {L"x", L"", L"m", false},
     };
     for (const Case& c : cases) {
-        const Bytes bytes = ParamFileBytes(FormatStatusWindowParams(c.printer, c.port, c.model, c.preferences));
+        // Written as the program writes the status window's file.
         TempFile file;
-        DWORD written = 0;
-        ASSERT_EQ(file.Write(bytes.data(), static_cast<DWORD>(bytes.size()), &written), 1);
+        ASSERT_EQ(WriteParamFile(file, FormatStatusWindowParams(c.printer, c.port, c.model, c.preferences)), 1);
         CommandLineInfo info(FuSwitch(file.Name()).c_str());
         EXPECT_EQ(info.m_szPrinterName, c.printer);
         EXPECT_EQ(info.m_szPortName, c.port);
