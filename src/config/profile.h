@@ -20,6 +20,10 @@ int GetModelIDFromDriver(const wchar_t* printer, const wchar_t* driver, wchar_t*
 int GetModelIDFromDriver(const SetupDataSource& setupData, const wchar_t* driver, wchar_t* model,
                          std::size_t modelCapacity);
 
+// Lookups of the installed suite's components; each writes into out (capacity characters), 1 on success.
+// A model identifier is required throughout although only the data file lookups use it. Each form that takes
+// a printer name asks the printer's setup data when one is named, otherwise the driver's
+// (SetupDataSource::OfPrinterOrDriver); the other takes the setup data already resolved.
 int GetDriverRegValue(wchar_t* out, std::size_t capacity, const wchar_t* valueName, const wchar_t* driver,
                       const wchar_t* model, const wchar_t* printer);
 int GetDriverRegValue(wchar_t* out, std::size_t capacity, const wchar_t* valueName, const wchar_t* driver,
