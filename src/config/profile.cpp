@@ -9,7 +9,6 @@
 #include "base/bounded_text.h"
 #include "base/unique_handle.h"
 #include "config/language.h"
-#include "setupdata/setup_data_view.h"
 
 BOOL OpenPrinterForUse(const wchar_t* printer, HANDLE* handle, PRINTER_DEFAULTSW* defaults)
 {
@@ -53,24 +52,31 @@ bool IsEmpty(const wchar_t* text)
 // A library named in the model section of the data file, placed in the installation folder. Without an
 // installation folder there is no path: a library is never looked for relative to the current folder.
 int LibraryPath(wchar_t* out, std::size_t capacity, const wchar_t* fileName, const wchar_t* driver,
-                const wchar_t* model, const wchar_t* printer)
+                const wchar_t* model, const SetupDataSource& setupData)
 {
     wchar_t folder[kTextCapacity];
-    if (!GetInstallPath(folder, kTextCapacity, driver, model, printer)) return Fail(out, capacity);
+    if (!GetInstallPath(folder, kTextCapacity, driver, model, setupData)) return Fail(out, capacity);
     return JoinBounded(out, capacity, folder, fileName) ? 1 : Fail(out, capacity);
 }
 
 int ModelLibraryPath(wchar_t* out, std::size_t capacity, const wchar_t* key, const wchar_t* driver,
-                     const wchar_t* model, const wchar_t* printer)
+                     const wchar_t* model, const SetupDataSource& setupData)
 {
     if (out == nullptr || capacity == 0) return 0;
     wchar_t datPath[kTextCapacity];
-    if (!GetDatPath(datPath, kTextCapacity, driver, model, printer) || datPath[0] == L'\0') return Fail(out, capacity);
+    if (!GetDatPath(datPath, kTextCapacity, driver, model, setupData) || datPath[0] == L'\0')
+        return Fail(out, capacity);
     wchar_t value[kTextCapacity] = {};
     const DWORD length = GetPrivateProfileStringW(model, key, L"", value, kTextCapacity, datPath);
     // A value that fills the buffer may have been cut, so it counts as absent.
     if (length == 0 || length >= kTextCapacity - 1) return Fail(out, capacity);
-    return LibraryPath(out, capacity, value, driver, model, printer);
+    return LibraryPath(out, capacity, value, driver, model, setupData);
+}
+
+// The profile's rule for a printer name: its setup data when one is named, otherwise the driver's.
+SetupDataSource ProfileSource(const wchar_t* driver, const wchar_t* printer) noexcept
+{
+    return SetupDataSource::OfPrinterOrDriver(printer, driver);
 }
 
 }  // namespace
@@ -100,11 +106,17 @@ int GetPrinterDriverAndPort(const wchar_t* printer, wchar_t* driver, std::size_t
 
 int GetModelIDFromDriver(const wchar_t* printer, const wchar_t* driver, wchar_t* model, std::size_t modelCapacity)
 {
+    return GetModelIDFromDriver(SetupDataSource::OfPrinter(printer), driver, model, modelCapacity);
+}
+
+int GetModelIDFromDriver(const SetupDataSource& setupData, const wchar_t* driver, wchar_t* model,
+                         std::size_t modelCapacity)
+{
     if (model == nullptr || modelCapacity == 0) return 1;
     model[0] = L'\0';
     wchar_t keyPath[kTextCapacity];
     if (!JoinBounded(keyPath, kDriverKeyPrefix, driver != nullptr ? driver : L"")) return 1;
-    const WideString value = SetupDataView::GetValueByPrinter(printer, keyPath, L"ModelID");
+    const WideString value = setupData.Value(keyPath, L"ModelID");
     if (!CopyBounded(model, modelCapacity, value.c_str())) model[0] = L'\0';
     return 1;
 }
@@ -112,13 +124,18 @@ int GetModelIDFromDriver(const wchar_t* printer, const wchar_t* driver, wchar_t*
 int GetDriverRegValue(wchar_t* out, std::size_t capacity, const wchar_t* valueName, const wchar_t* driver,
                       const wchar_t* model, const wchar_t* printer)
 {
+    return GetDriverRegValue(out, capacity, valueName, driver, model, ProfileSource(driver, printer));
+}
+
+int GetDriverRegValue(wchar_t* out, std::size_t capacity, const wchar_t* valueName, const wchar_t* driver,
+                      const wchar_t* model, const SetupDataSource& setupData)
+{
     if (out == nullptr || capacity == 0) return 0;
     out[0] = L'\0';
     if (IsEmpty(driver) || IsEmpty(model)) return 0;
     wchar_t keyPath[kTextCapacity];
     if (!JoinBounded(keyPath, kDriverKeyPrefix, driver)) return 0;
-    const WideString value = !IsEmpty(printer) ? SetupDataView::GetValueByPrinter(printer, keyPath, valueName)
-                                               : SetupDataView::GetValueByDriver(driver, keyPath, valueName);
+    const WideString value = setupData.Value(keyPath, valueName);
     if (value.empty()) return 0;
     return CopyBounded(out, capacity, value.c_str()) ? 1 : 0;
 }
@@ -126,10 +143,16 @@ int GetDriverRegValue(wchar_t* out, std::size_t capacity, const wchar_t* valueNa
 int GetInstallPath(wchar_t* out, std::size_t capacity, const wchar_t* driver, const wchar_t* model,
                    const wchar_t* printer)
 {
+    return GetInstallPath(out, capacity, driver, model, ProfileSource(driver, printer));
+}
+
+int GetInstallPath(wchar_t* out, std::size_t capacity, const wchar_t* driver, const wchar_t* model,
+                   const SetupDataSource& setupData)
+{
     if (out == nullptr || capacity == 0) return 0;
     out[0] = L'\0';
     wchar_t folder[kTextCapacity];
-    if (IsEmpty(model) || !GetDriverRegValue(folder, kTextCapacity, L"InstallPath", driver, model, printer)) return 0;
+    if (IsEmpty(model) || !GetDriverRegValue(folder, kTextCapacity, L"InstallPath", driver, model, setupData)) return 0;
     std::size_t length = BoundedLength(folder, kTextCapacity);
     if (length > 0 && folder[length - 1] == L'\\') folder[--length] = L'\0';
     if (!FileExists(folder)) return 0;
@@ -139,23 +162,33 @@ int GetInstallPath(wchar_t* out, std::size_t capacity, const wchar_t* driver, co
 int GetComponentPath(wchar_t* out, std::size_t capacity, const wchar_t* valueName, const wchar_t* defaultName,
                      const wchar_t* driver, const wchar_t* model, const wchar_t* printer)
 {
+    return GetComponentPath(out, capacity, valueName, defaultName, driver, model, ProfileSource(driver, printer));
+}
+
+int GetComponentPath(wchar_t* out, std::size_t capacity, const wchar_t* valueName, const wchar_t* defaultName,
+                     const wchar_t* driver, const wchar_t* model, const SetupDataSource& setupData)
+{
     if (out == nullptr || capacity == 0) return 0;
-    if (GetDriverRegValue(out, capacity, valueName, driver, model, printer) && FileExists(out)) return 1;
+    if (GetDriverRegValue(out, capacity, valueName, driver, model, setupData) && FileExists(out)) return 1;
     wchar_t folder[kTextCapacity];
-    if (!GetInstallPath(folder, kTextCapacity, driver, model, printer)) return Fail(out, capacity);
+    if (!GetInstallPath(folder, kTextCapacity, driver, model, setupData)) return Fail(out, capacity);
     if (!JoinBounded(out, capacity, folder, defaultName != nullptr ? defaultName : L"")) return 0;
     return FileExists(out);
 }
 
 int GetDatPath(wchar_t* out, std::size_t capacity, const wchar_t* driver, const wchar_t* model, const wchar_t* printer)
 {
+    return GetDatPath(out, capacity, driver, model, ProfileSource(driver, printer));
+}
+
+int GetDatPath(wchar_t* out, std::size_t capacity, const wchar_t* driver, const wchar_t* model,
+               const SetupDataSource& setupData)
+{
     if (out == nullptr || capacity == 0) return 0;
     out[0] = L'\0';
     if (IsEmpty(driver) || IsEmpty(model)) return 0;
-    if (GetComponentPath(out, capacity, L"Profile", L"", driver, model, printer)) return 1;
-    const wchar_t* profileKey = L"Software\\KOLBA\\ORVA\\Profile";
-    const WideString value = !IsEmpty(printer) ? SetupDataView::GetValueByPrinter(printer, profileKey, model)
-                                               : SetupDataView::GetValueByDriver(driver, profileKey, model);
+    if (GetComponentPath(out, capacity, L"Profile", L"", driver, model, setupData)) return 1;
+    const WideString value = setupData.Value(L"Software\\KOLBA\\ORVA\\Profile", model);
     if (value.empty()) return Fail(out, capacity);
     return CopyBounded(out, capacity, value.c_str()) ? 1 : 0;
 }
@@ -163,28 +196,53 @@ int GetDatPath(wchar_t* out, std::size_t capacity, const wchar_t* driver, const 
 int GetPrnDllPath(wchar_t* out, std::size_t capacity, const wchar_t* driver, const wchar_t* model,
                   const wchar_t* printer)
 {
-    return ModelLibraryPath(out, capacity, L"PrnDll", driver, model, printer);
+    return GetPrnDllPath(out, capacity, driver, model, ProfileSource(driver, printer));
+}
+
+int GetPrnDllPath(wchar_t* out, std::size_t capacity, const wchar_t* driver, const wchar_t* model,
+                  const SetupDataSource& setupData)
+{
+    return ModelLibraryPath(out, capacity, L"PrnDll", driver, model, setupData);
 }
 
 int GetBmpDllPath(wchar_t* out, std::size_t capacity, const wchar_t* driver, const wchar_t* model,
                   const wchar_t* printer)
 {
-    return ModelLibraryPath(out, capacity, L"BmpDll", driver, model, printer);
+    return GetBmpDllPath(out, capacity, driver, model, ProfileSource(driver, printer));
+}
+
+int GetBmpDllPath(wchar_t* out, std::size_t capacity, const wchar_t* driver, const wchar_t* model,
+                  const SetupDataSource& setupData)
+{
+    return ModelLibraryPath(out, capacity, L"BmpDll", driver, model, setupData);
 }
 
 int GetResDllPath(wchar_t* out, std::size_t capacity, const wchar_t* driver, const wchar_t* model,
                   const wchar_t* printer)
 {
+    return GetResDllPath(out, capacity, driver, model, ProfileSource(driver, printer));
+}
+
+int GetResDllPath(wchar_t* out, std::size_t capacity, const wchar_t* driver, const wchar_t* model,
+                  const SetupDataSource& setupData)
+{
     if (out == nullptr || capacity == 0) return 0;
     wchar_t datPath[kTextCapacity];
-    if (!GetDatPath(datPath, kTextCapacity, driver, model, printer) || datPath[0] == L'\0') return Fail(out, capacity);
+    if (!GetDatPath(datPath, kTextCapacity, driver, model, setupData) || datPath[0] == L'\0')
+        return Fail(out, capacity);
     wchar_t fileName[kTextCapacity];
     if (GetLanguageSetting(L"ResDll", fileName, kTextCapacity, datPath) != 0) return Fail(out, capacity);
-    return LibraryPath(out, capacity, fileName, driver, model, printer);
+    return LibraryPath(out, capacity, fileName, driver, model, setupData);
 }
 
 int GetMainExePath(wchar_t* out, std::size_t capacity, const wchar_t* driver, const wchar_t* model,
                    const wchar_t* printer)
 {
-    return GetComponentPath(out, capacity, L"Q_SRUN", L"Q_S20RN1.EXE", driver, model, printer);
+    return GetMainExePath(out, capacity, driver, model, ProfileSource(driver, printer));
+}
+
+int GetMainExePath(wchar_t* out, std::size_t capacity, const wchar_t* driver, const wchar_t* model,
+                   const SetupDataSource& setupData)
+{
+    return GetComponentPath(out, capacity, L"Q_SRUN", L"Q_S20RN1.EXE", driver, model, setupData);
 }

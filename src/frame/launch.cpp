@@ -16,7 +16,7 @@ constexpr std::size_t kCommandLineChars = 2 * kTextCapacity + 16;
 void OpenMainProgramWindow(CMainFrame& frame, int preferences)
 {
     wchar_t program[kTextCapacity] = {};
-    if (GetMainExePath(program, kTextCapacity, frame.m_szDriverName, frame.m_szModelID, frame.m_szPrinterName) &&
+    if (GetMainExePath(program, kTextCapacity, frame.m_szDriverName, frame.m_szModelID, frame.ProfileSetupData()) &&
         frame.StartORVExe(program, preferences) == 1)
         return;
     const int text = preferences ? MSG_PREFERENCES_FAILED : MSG_STATUS_FAILED;

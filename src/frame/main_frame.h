@@ -9,6 +9,7 @@
 
 #include "base/bounded_text.h"
 #include "frame/ex_menu_item.h"
+#include "setupdata/setup_data_source.h"
 #include "utility/uty_call.h"
 
 // Private window messages of the frame window.
@@ -86,7 +87,12 @@ public:
     void OnUniAux(UINT id);
     void OnTaskbarCreated();
 
-    // Lookups of the driver-defined items (the driver's setup data, the ink-ordering key).
+    // The setup data of this printer, which the driver-defined menu asks; and the installation profile's: this
+    // printer's when one is named, otherwise the driver's. Made per question from the names held here.
+    SetupDataSource PrinterSetupData() const noexcept;
+    SetupDataSource ProfileSetupData() const noexcept;
+    // Lookups of the driver-defined items (the driver's setup data, the ink-ordering key): menu_lookup.h for
+    // this frame's printer and driver.
     BOOL GetDepExeName(wchar_t* name, std::size_t capacity);
     BOOL IsEnableInkOrder();
     BOOL IsInkOrderMenu(UINT id, const wchar_t* upperName);

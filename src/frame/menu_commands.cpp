@@ -13,7 +13,7 @@
 #include "config/profile.h"
 #include "frame/main_frame.h"
 #include "frame/menu_command_text.h"
-#include "setupdata/setup_data_view.h"
+#include "setupdata/setup_data_source.h"
 
 namespace {
 
@@ -111,7 +111,8 @@ void CMainFrame::OnUniAux(UINT id)
         wchar_t valueName[16];
         if (!FormatMenuKeyPath(keyPath, kTextCapacity, m_szDriverName) || !FormatMenuValueName(valueName, 16, id))
             return;
-        const WideString command = SetupDataView::GetValueByPrinter(m_szPrinterName, keyPath, valueName);
+        const SetupDataSource setupData = PrinterSetupData();
+        const WideString command = setupData.Value(keyPath, valueName);
         WriteLogStr(L"CMainFrame::OnAux : Param", command.c_str());
         if (command.empty()) return;
         if (id >= kFirstShellItem) {
@@ -120,7 +121,7 @@ void CMainFrame::OnUniAux(UINT id)
         }
 
         // Both questions are asked every time; the maintenance answer wins.
-        const BOOL utility = m_UtyCall.IsUtyCallMenu(m_szDriverName, m_szPrinterName, m_szModelID, command.c_str());
+        const BOOL utility = m_UtyCall.IsUtyCallMenu(m_szDriverName, setupData, m_szModelID, command.c_str());
         wchar_t updateName[kTextCapacity];
         wchar_t updateFolder[kTextCapacity];
         const BOOL driverUpdate = GetDriverUpdateExeName(updateName, kTextCapacity, updateFolder, kTextCapacity) &&

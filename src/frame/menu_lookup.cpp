@@ -1,11 +1,12 @@
 // Lookups of the driver-defined menu: the ink-ordering program and item, the driver-update program and item.
+#include "frame/menu_lookup.h"
+
 #include "base/diagnostic_log.h"
 #include "config/driver_menu_keys.h"
 #include "config/profile.h"
 #include "config/registry_key.h"
 #include "frame/main_frame.h"
 #include "frame/menu_text.h"
-#include "setupdata/setup_data_view.h"
 
 namespace {
 
@@ -30,14 +31,16 @@ struct MenuItemKey {
 
 }  // namespace
 
-BOOL CMainFrame::GetDepExeName(wchar_t* name, std::size_t capacity)
+namespace menu_lookup {
+
+BOOL GetDepExeName(const SetupDataSource& setupData, const wchar_t* driver, wchar_t* name, std::size_t capacity)
 {
     WriteLog(L"CMainFrame::GetDepExeName");
     if (name == nullptr || capacity == 0) return FALSE;
     name[0] = L'\0';
     wchar_t keyPath[kTextCapacity];
-    if (!FormatDriverKeyPath(keyPath, kTextCapacity, m_szDriverName)) return FALSE;
-    const WideString value = SetupDataView::GetValueByPrinter(m_szPrinterName, keyPath, L"DepExe");
+    if (!FormatDriverKeyPath(keyPath, kTextCapacity, driver)) return FALSE;
+    const WideString value = setupData.Value(keyPath, L"DepExe");
     WriteLogStr(L"CMainFrame::GetDepExeName : csValue", value.c_str());
     if (value.empty() || value.size() >= kTextCapacity) return FALSE;
     const wchar_t* file = AfterLastBackslash(value.c_str());
@@ -47,31 +50,18 @@ BOOL CMainFrame::GetDepExeName(wchar_t* name, std::size_t capacity)
     return TRUE;
 }
 
-BOOL CMainFrame::IsEnableInkOrder()
-{
-    WriteLog(L"CMainFrame::IsEnableInkOrder");
-    wchar_t keyPath[kTextCapacity];
-    if (!FormatBounded(keyPath, kTextCapacity, L"Software\\KOLBA\\%ls IO_URL", m_szDriverName)) return FALSE;
-    {
-        const RegistryKey key(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ);
-        if (key.m_fOpen) return TRUE;
-    }
-    const RedirectableRegistryKey redirected(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ);
-    return redirected.m_fOpen ? TRUE : FALSE;
-}
-
-BOOL CMainFrame::IsInkOrderMenu(UINT id, const wchar_t* upperName)
+BOOL IsInkOrderMenu(const SetupDataSource& setupData, const wchar_t* driver, UINT id, const wchar_t* upperName)
 {
     WriteLog(L"CMainFrame::IsInkOrderMenu");
     if (upperName == nullptr || upperName[0] == L'\0') return FALSE;
-    const MenuItemKey item(m_szDriverName, id);
+    const MenuItemKey item(driver, id);
     if (!item.ok) return FALSE;
     WideString value;
     const RegistryKey key(HKEY_LOCAL_MACHINE, item.keyPath, 0, KEY_READ);
     if (key.m_fOpen) {
         value = key.QueryStringValue(item.valueName, L"", kTextCapacity);
     } else {
-        value = SetupDataView::GetValueByPrinter(m_szPrinterName, item.keyPath, item.valueName);
+        value = setupData.Value(item.keyPath, item.valueName);
         WriteLogStr(L"CMainFrame::IsInkOrderMenu : csValue", value.c_str());
     }
     wchar_t upper[kTextCapacity];
@@ -79,8 +69,8 @@ BOOL CMainFrame::IsInkOrderMenu(UINT id, const wchar_t* upperName)
     return ContainsText(upper, upperName) && ContainsText(upper, L"MENU") ? TRUE : FALSE;
 }
 
-BOOL CMainFrame::GetDriverUpdateExeName(wchar_t* name, std::size_t nameCapacity, wchar_t* folder,
-                                        std::size_t folderCapacity)
+BOOL GetDriverUpdateExeName(const SetupDataSource& setupData, const wchar_t* driver, wchar_t* name,
+                            std::size_t nameCapacity, wchar_t* folder, std::size_t folderCapacity)
 {
     WriteLog(L"CMainFrame::GetDriverUpdateExeName");
     if (name == nullptr || nameCapacity == 0) return FALSE;
@@ -88,8 +78,8 @@ BOOL CMainFrame::GetDriverUpdateExeName(wchar_t* name, std::size_t nameCapacity,
     name[0] = L'\0';
     if (wantFolder) folder[0] = L'\0';
     wchar_t keyPath[kTextCapacity];
-    if (!FormatDriverKeyPath(keyPath, kTextCapacity, m_szDriverName)) return FALSE;
-    const WideString value = SetupDataView::GetValueByPrinter(m_szPrinterName, keyPath, L"DriverUpdateName");
+    if (!FormatDriverKeyPath(keyPath, kTextCapacity, driver)) return FALSE;
+    const WideString value = setupData.Value(keyPath, L"DriverUpdateName");
     WriteLogStr(L"CMainFrame::GetDriverUpdateExeName : csValue", value.c_str());
     if (value.empty()) return FALSE;
 
@@ -110,17 +100,64 @@ BOOL CMainFrame::GetDriverUpdateExeName(wchar_t* name, std::size_t nameCapacity,
     return TRUE;
 }
 
-BOOL CMainFrame::IsDriverUpdateMenu(UINT id, const wchar_t* upperName)
+BOOL IsDriverUpdateMenu(const SetupDataSource& setupData, const wchar_t* driver, UINT id, const wchar_t* upperName)
 {
     WriteLog(L"CMainFrame::IsDriverUpdateMenu");
     if (upperName == nullptr || upperName[0] == L'\0') return FALSE;
-    const MenuItemKey item(m_szDriverName, id);
+    const MenuItemKey item(driver, id);
     if (!item.ok) return FALSE;
-    const WideString value = SetupDataView::GetValueByPrinter(m_szPrinterName, item.keyPath, item.valueName);
+    const WideString value = setupData.Value(item.keyPath, item.valueName);
     WriteLogStr(L"CMainFrame::IsDriverUpdateMenu : csValue", value.c_str());
     wchar_t upper[kTextCapacity];
     if (value.empty() || !UpperCopy(upper, value)) return FALSE;
     return ContainsText(upper, upperName) ? TRUE : FALSE;
+}
+
+}  // namespace menu_lookup
+
+SetupDataSource CMainFrame::PrinterSetupData() const noexcept
+{
+    return SetupDataSource::OfPrinter(m_szPrinterName);
+}
+
+SetupDataSource CMainFrame::ProfileSetupData() const noexcept
+{
+    return SetupDataSource::OfPrinterOrDriver(m_szPrinterName, m_szDriverName);
+}
+
+BOOL CMainFrame::GetDepExeName(wchar_t* name, std::size_t capacity)
+{
+    return menu_lookup::GetDepExeName(PrinterSetupData(), m_szDriverName, name, capacity);
+}
+
+BOOL CMainFrame::IsEnableInkOrder()
+{
+    WriteLog(L"CMainFrame::IsEnableInkOrder");
+    wchar_t keyPath[kTextCapacity];
+    if (!FormatBounded(keyPath, kTextCapacity, L"Software\\KOLBA\\%ls IO_URL", m_szDriverName)) return FALSE;
+    {
+        const RegistryKey key(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ);
+        if (key.m_fOpen) return TRUE;
+    }
+    const RedirectableRegistryKey redirected(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ);
+    return redirected.m_fOpen ? TRUE : FALSE;
+}
+
+BOOL CMainFrame::IsInkOrderMenu(UINT id, const wchar_t* upperName)
+{
+    return menu_lookup::IsInkOrderMenu(PrinterSetupData(), m_szDriverName, id, upperName);
+}
+
+BOOL CMainFrame::GetDriverUpdateExeName(wchar_t* name, std::size_t nameCapacity, wchar_t* folder,
+                                        std::size_t folderCapacity)
+{
+    return menu_lookup::GetDriverUpdateExeName(PrinterSetupData(), m_szDriverName, name, nameCapacity, folder,
+                                               folderCapacity);
+}
+
+BOOL CMainFrame::IsDriverUpdateMenu(UINT id, const wchar_t* upperName)
+{
+    return menu_lookup::IsDriverUpdateMenu(PrinterSetupData(), m_szDriverName, id, upperName);
 }
 
 BOOL CMainFrame::IsDriverUpdateMenu(const wchar_t* command, const wchar_t* upperName)

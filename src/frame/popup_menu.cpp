@@ -5,7 +5,7 @@
 #include "config/driver_menu_keys.h"
 #include "frame/main_frame.h"
 #include "frame/menu_text.h"
-#include "setupdata/setup_data_view.h"
+#include "setupdata/setup_data_source.h"
 
 namespace {
 
@@ -97,7 +97,8 @@ BOOL CMainFrame::AddExMenu(HMENU popup)
     wchar_t updateName[kTextCapacity];
     if (GetDriverUpdateExeName(updateName, kTextCapacity)) WriteLog(L"CMainFrame::AddExMenu  bIsDriverUpdate = TRUE");
 
-    const WideString separators = SetupDataView::GetValueByPrinter(m_szPrinterName, keyPath, L"Separators");
+    const SetupDataSource setupData = PrinterSetupData();
+    const WideString separators = setupData.Value(keyPath, L"Separators");
     WriteLogStr(L"CMainFrame::AddExMenu : csSeparators", separators.c_str());
     if (separators.size() >= kTextCapacity) return FALSE;
     SeparatorList separatorList(separators.c_str());
@@ -106,7 +107,7 @@ BOOL CMainFrame::AddExMenu(HMENU popup)
     for (UINT id = kFirstExMenuId; id <= kLastExMenuItemId; ++id) {
         wchar_t valueName[kTextCapacity];
         if (!FormatMenuValueName(valueName, kTextCapacity, id)) return FALSE;
-        const WideString command = SetupDataView::GetValueByPrinter(m_szPrinterName, keyPath, valueName);
+        const WideString command = setupData.Value(keyPath, valueName);
         WriteLogStr(L"ValueName", command.c_str());
         if (command.empty()) continue;
 

@@ -10,7 +10,7 @@
 #include "config/startup_registration.h"
 #include "frame/ink_order_export.h"
 #include "frame/main_frame.h"
-#include "setupdata/setup_data_view.h"
+#include "setupdata/setup_data_source.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ void CloseInkOrdering(const wchar_t* driver, const wchar_t* printer)
     WriteLog(L"get smart vendra dll name");
     wchar_t keyPath[kTextCapacity];
     if (!JoinBounded(keyPath, kDriverKeyPrefix, driver)) return;
-    const WideString library = SetupDataView::GetValueByDriver(driver, keyPath, L"SMRT_VENDRA");
+    const WideString library = SetupDataSource::OfDriver(driver).Value(keyPath, L"SMRT_VENDRA");
     if (library.empty()) return;
     WriteLogStr(L"load smart vendra dll", library.c_str());
     // Never from the current folder: the name comes from the driver's files.

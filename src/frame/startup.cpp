@@ -79,7 +79,7 @@ int CMainFrame::StartUp()
     // icon; data that cannot be read now (the spooler restarting, a file held by a driver update) ends this start
     // and keeps everything.
     const SetupDataFaultRecord faults;
-    const int haveDatPath = GetDatPath(m_szDatPath, kTextCapacity, m_szDriverName, m_szModelID, m_szPrinterName);
+    const int haveDatPath = GetDatPath(m_szDatPath, kTextCapacity, m_szDriverName, m_szModelID, ProfileSetupData());
     WriteLogStr(L"m_szDatPath", m_szDatPath);
     if (!haveDatPath || m_szDatPath[0] == L'\0') {
         if (faults.PassingError() != ERROR_SUCCESS) {
@@ -183,7 +183,7 @@ int CMainFrame::LoadRegSet()
         m_nIconSelected = GetPrivateProfileIntW(m_szModelID, kRecordTrayIconSelected, 0, m_szDatPath);
         if (GetPrivateProfileIntW(m_szModelID, kRecordTrayIconEnable, 0, m_szDatPath) == 0) return 0;
     }
-    GetResDllPath(m_szResDllPath, kTextCapacity, m_szDriverName, m_szModelID, m_szPrinterName);
+    GetResDllPath(m_szResDllPath, kTextCapacity, m_szDriverName, m_szModelID, ProfileSetupData());
     return 1;
 }
 
@@ -199,7 +199,7 @@ int CMainFrame::LoadResDll(const wchar_t* path)
     SetResourceModule(m_hResDll);
     wchar_t bmpPath[kTextCapacity] = {};
     HMODULE bitmaps = nullptr;
-    if (GetBmpDllPath(bmpPath, kTextCapacity, m_szDriverName, m_szModelID, m_szPrinterName) && bmpPath[0] != L'\0')
+    if (GetBmpDllPath(bmpPath, kTextCapacity, m_szDriverName, m_szModelID, ProfileSetupData()) && bmpPath[0] != L'\0')
         bitmaps = LoadDriverLibrary(bmpPath);
     if (bitmaps != nullptr) {
         m_hBmpDll = bitmaps;

@@ -5,7 +5,6 @@
 #include "base/diagnostic_log.h"
 #include "base/library_load.h"
 #include "config/profile.h"
-#include "setupdata/setup_data_view.h"
 #include "utility/utility_export.h"
 #include "utility/uty_command.h"
 
@@ -84,11 +83,17 @@ void CUtyCall::WorkerGivesUnitBack() noexcept
 BOOL CUtyCall::IsUtyCallMenu(const wchar_t* driver, const wchar_t* printer, const wchar_t* modelId,
                              const wchar_t* command)
 {
+    return IsUtyCallMenu(driver, SetupDataSource::OfPrinter(printer), modelId, command);
+}
+
+BOOL CUtyCall::IsUtyCallMenu(const wchar_t* driver, const SetupDataSource& setupData, const wchar_t* modelId,
+                             const wchar_t* command)
+{
     WriteLog(L"CUtyCall::IsUtyCallMenu");
     if (IsEmpty(driver) || IsEmpty(modelId) || IsEmpty(command)) return FALSE;
     wchar_t keyPath[kTextCapacity];
     if (!JoinBounded(keyPath, kDriverKeyPrefix, driver)) return FALSE;
-    const WideString datName = SetupDataView::GetValueByPrinter(printer, keyPath, L"Profile");
+    const WideString datName = setupData.Value(keyPath, L"Profile");
     WriteLogStr(L"CUtyCall::IsUtyCallMenu : csDatName", datName.c_str());
     if (datName.empty() || datName.size() >= kTextCapacity) return FALSE;
     wchar_t utility[kTextCapacity] = {};

@@ -8,6 +8,7 @@
 
 #include "base/bounded_text.h"
 #include "base/unique_handle.h"
+#include "setupdata/setup_data_source.h"
 
 class CUtyCall {
 public:
@@ -19,6 +20,9 @@ public:
     CUtyCall& operator=(const CUtyCall&) = delete;
 
     BOOL IsUtyCallMenu(const wchar_t* driver, const wchar_t* printer, const wchar_t* modelId, const wchar_t* command);
+    // The same with the printer's setup data already resolved: the model data file is its "Profile".
+    BOOL IsUtyCallMenu(const wchar_t* driver, const SetupDataSource& setupData, const wchar_t* modelId,
+                       const wchar_t* command);
     // Refused (dropped, not queued) while a function runs, here or in another process, and once the close
     // has begun.
     void StartUtyCall(const wchar_t* printer, const wchar_t* command);

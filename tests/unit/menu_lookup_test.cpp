@@ -1,12 +1,16 @@
-// The driver-defined menu's lookups against a real printer of a bench driver: the ink-ordering and
-// driver-update programs and items, read from the driver's setup data and the registry.
+// The driver-defined menu's lookups: their rules over setup data handed in as bytes, and the frame's lookups
+// against a real printer of a bench driver (the ink-ordering and driver-update programs and items, read from
+// the driver's setup data and the registry).
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "config/driver_menu_keys.h"
 #include "frame/main_frame.h"
+#include "frame/menu_lookup.h"
 #include "support/bench.h"
 #include "support/popup_probe.h"
+#include "unit/setup_bytes.h"
 
 using namespace bench;
 
@@ -15,6 +19,15 @@ namespace {
 constexpr const wchar_t* kPrinter = L"Bench Popup Lookup";
 constexpr const wchar_t* kDriver = L"QS Popup Lookup";
 constexpr const wchar_t* kInkOrderKey = L"Software\\KOLBA\\QS Popup Lookup IO_URL";
+constexpr const wchar_t* kBytesDriver = kSetupBytesDriver;
+
+std::wstring MenuCommand(const SetupDataSource& source, const wchar_t* driver, UINT id)
+{
+    wchar_t keyPath[260];
+    wchar_t valueName[16];
+    if (!FormatMenuKeyPath(keyPath, 260, driver) || !FormatMenuValueName(valueName, 16, id)) return L"-";
+    return source.Value(keyPath, valueName);
+}
 
 class MenuLookup : public ::testing::Test {
 protected:
@@ -38,25 +51,10 @@ protected:
 
 TEST_F(MenuLookup, InkOrderingProgramIsTheUpperCaseFileName)
 {
-    struct Case {
-        std::string value;  // "DepExe"; empty for none
-        BOOL result;
-        const wchar_t* name;
-    };
-    const Case cases[] = {
-        {"C:\\Prog\\order.Exe", TRUE, L"ORDER.EXE"},
-        {"order.exe", TRUE, L""},  // no folder: no name to recognise the item by
-        {"", FALSE, L""},
-        {"C:\\" + std::string(256, 'p') + "\\o.exe", FALSE, L""},  // 263 characters
-        {"C:\\" + std::string(250, 'p') + "\\o.exe", TRUE, L"O.EXE"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.value);
-        Install(c.value.empty() ? "" : DriverValue("DepExe", c.value));
-        wchar_t name[260] = L"stale";
-        EXPECT_EQ(m_frame.GetDepExeName(name, 260), c.result);
-        EXPECT_STREQ(name, c.name);
-    }
+    Install(DriverValue("DepExe", "C:\\Prog\\order.Exe"));
+    wchar_t name[260] = L"stale";
+    EXPECT_TRUE(m_frame.GetDepExeName(name, 260));
+    EXPECT_STREQ(name, L"ORDER.EXE");
     wchar_t small[4] = L"abc";
     EXPECT_FALSE(m_frame.GetDepExeName(small, 4));  // "ORDER.EXE" does not fit
     EXPECT_FALSE(m_frame.GetDepExeName(nullptr, 260));
@@ -112,23 +110,105 @@ TEST_F(MenuLookup, DriverUpdateProgramGivesNameAndFolder)
     EXPECT_FALSE(m_frame.IsDriverUpdateItem(930));
 }
 
-TEST_F(MenuLookup, DriverUpdatePathWhoseFolderCannotBeHeldWholeIsRefused)
+TEST(MenuLookupRules, InkOrderingProgramIsTheUpperCaseFileNameOfDepExe)
 {
     struct Case {
-        std::string value;
+        std::string value;  // "DepExe"; empty for none
+        std::size_t capacity;
         BOOL result;
+        const wchar_t* name;
     };
     const Case cases[] = {
-        {"C:\\" + std::string(253, 'd') + "\\Q_SUPD.EXE", TRUE},   // a folder of 255 characters
-        {"C:\\" + std::string(254, 'd') + "\\Q_SUPD.EXE", FALSE},  // 256: it would be cut to another folder
+        {"C:\\Prog\\order.Exe", 260, TRUE, L"ORDER.EXE"},
+        {"\\\\server\\share\\Order_2.exe", 260, TRUE, L"ORDER_2.EXE"},
+        {"order.exe", 260, TRUE, L""},  // no folder: no name to recognise the item by
+        {"C:\\Prog\\", 260, TRUE, L""},
+        {"", 260, FALSE, L""},
+        {"C:\\" + std::string(256, 'p') + "\\o.exe", 260, FALSE, L""},  // 263 characters
+        {"C:\\" + std::string(250, 'p') + "\\o.exe", 260, TRUE, L"O.EXE"},
+        {"C:\\Prog\\order.exe", 10, TRUE, L"ORDER.EXE"},
+        {"C:\\Prog\\order.exe", 9, FALSE, L""},
+        {"DRIVERDIR+\"\\dep.exe\"", 260, TRUE, L"DEP.EXE"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.value.size());
-        Install(DriverValue("DriverUpdateName", c.value));
+        SCOPED_TRACE(c.value + " in " + std::to_string(c.capacity));
+        const SetupDataSource data = SetupBytes(c.value.empty() ? "" : DriverValue("DepExe", c.value));
         wchar_t name[260] = L"stale";
-        wchar_t path[260] = L"stale";
-        EXPECT_EQ(m_frame.GetDriverUpdateExeName(name, 260, path, 260), c.result);
-        EXPECT_EQ(std::wstring(name), c.result ? L"Q_SUPD.EXE" : L"");
-        EXPECT_EQ(path[0] != L'\0', c.result != FALSE);
+        EXPECT_EQ(menu_lookup::GetDepExeName(data, kBytesDriver, name, c.capacity), c.result);
+        EXPECT_STREQ(name, c.name);
     }
+    const SetupDataSource data = SetupBytes(DriverValue("DepExe", "C:\\Prog\\order.exe"));
+    wchar_t name[260] = L"stale";
+    EXPECT_FALSE(menu_lookup::GetDepExeName(data, L"Other Driver", name, 260));
+    EXPECT_FALSE(menu_lookup::GetDepExeName(data, kBytesDriver, nullptr, 260));
+    EXPECT_FALSE(menu_lookup::GetDepExeName(data, (std::wstring(240, L'd')).c_str(), name, 260));
+}
+
+TEST(MenuLookupRules, DriverUpdateProgramGivesUpperCaseNameAndItsFolder)
+{
+    struct Case {
+        std::string value;  // "DriverUpdateName"; empty for none
+        BOOL result;
+        std::wstring name;
+        std::wstring folder;
+    };
+    const Case cases[] = {
+        {"DRIVERDIR+\"\\qsUpd.exe\"", TRUE, L"QSUPD.EXE", L"C:\\drv\\"},
+        {"C:\\Tools\\Upd\\setup", TRUE, L"SETUP", L"C:\\Tools\\Upd\\"},
+        {"upd.exe", TRUE, L"UPD.EXE", L""},
+        {"C:\\" + std::string(253, 'd') + "\\Q_SUPD.EXE", TRUE, L"Q_SUPD.EXE",
+         L"C:\\" + std::wstring(253, L'd') + L"\\"},
+        {"C:\\" + std::string(254, 'd') + "\\Q_SUPD.EXE", FALSE, L"", L""},  // the folder would be cut
+        {"", FALSE, L"", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const SetupDataSource data = SetupBytes(c.value.empty() ? "" : DriverValue("DriverUpdateName", c.value));
+        wchar_t name[260] = L"stale";
+        wchar_t folder[260] = L"stale";
+        EXPECT_EQ(menu_lookup::GetDriverUpdateExeName(data, kBytesDriver, name, 260, folder, 260), c.result);
+        EXPECT_EQ(std::wstring(name), c.name);
+        EXPECT_EQ(std::wstring(folder), c.folder);
+    }
+    const SetupDataSource data = SetupBytes(DriverValue("DriverUpdateName", "C:\\Tools\\qsupd.exe"));
+    wchar_t name[260];
+    wchar_t folder[260];
+    EXPECT_TRUE(menu_lookup::GetDriverUpdateExeName(data, kBytesDriver, name, 10, nullptr, 0));  // no folder wanted
+    EXPECT_FALSE(menu_lookup::GetDriverUpdateExeName(data, kBytesDriver, name, 9, nullptr, 0));
+    EXPECT_TRUE(menu_lookup::GetDriverUpdateExeName(data, kBytesDriver, name, 260, folder, 10));
+    EXPECT_FALSE(menu_lookup::GetDriverUpdateExeName(data, kBytesDriver, name, 260, folder, 9));
+    EXPECT_STREQ(name, L"");
+    EXPECT_STREQ(folder, L"");
+}
+
+TEST(MenuLookupRules, MenuItemsAreRecognisedByTheirCommands)
+{
+    const SetupDataSource data =
+        SetupBytes(MenuValue("920", "C:\\Prog\\ORDER.EXE") + MenuValue("931", "c:\\prog\\order.exe /Menu") +
+                   MenuValue("940", "%sQsUpd.exe /silent") + MenuValue("998", "C:\\x\\other.exe /menu"));
+    struct Case {
+        UINT id;
+        const wchar_t* upperName;
+        BOOL inkOrder;
+        BOOL driverUpdate;
+        const wchar_t* command;  // the item's command: value "<id>" under the menu key
+    };
+    const Case cases[] = {
+        {920, L"ORDER.EXE", FALSE, TRUE, L"C:\\Prog\\ORDER.EXE"},  // the ink-ordering item needs "MENU"
+        {931, L"ORDER.EXE", TRUE, TRUE, L"c:\\prog\\order.exe /Menu"},
+        {940, L"QSUPD.EXE", FALSE, TRUE, L"%sQsUpd.exe /silent"},
+        {998, L"ORDER.EXE", FALSE, FALSE, L"C:\\x\\other.exe /menu"},
+        {998, L"OTHER.EXE", TRUE, TRUE, L"C:\\x\\other.exe /menu"},
+        {932, L"ORDER.EXE", FALSE, FALSE, L""},  // no such item
+        {931, L"", FALSE, FALSE, L"c:\\prog\\order.exe /Menu"},
+        {931, nullptr, FALSE, FALSE, L"c:\\prog\\order.exe /Menu"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(menu_lookup::IsInkOrderMenu(data, kBytesDriver, c.id, c.upperName), c.inkOrder);
+        EXPECT_EQ(menu_lookup::IsDriverUpdateMenu(data, kBytesDriver, c.id, c.upperName), c.driverUpdate);
+        EXPECT_EQ(MenuCommand(data, kBytesDriver, c.id), c.command);
+    }
+    EXPECT_EQ(MenuCommand(data, L"Other Driver", 931), L"");
+    EXPECT_FALSE(menu_lookup::IsDriverUpdateMenu(data, L"Other Driver", 940, L"QSUPD.EXE"));
 }

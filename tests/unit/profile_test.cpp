@@ -6,6 +6,9 @@
 
 #include "config/profile.h"
 #include "support/bench.h"
+#include "support/popup_probe.h"
+#include "unit/setup_bytes.h"
+#include "utility/uty_call.h"
 
 using namespace bench;
 
@@ -22,16 +25,32 @@ std::string Ascii(const std::wstring& text)
     return out;
 }
 
-class Profile : public ::testing::Test {
+// An installation folder of the prefix with a model data file and main programs.
+class InstallFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
         m_install = TempFolder() + L"qs_profile_install";
         CreateDirectoryW(m_install.c_str(), nullptr);
         m_datPath = m_install + L"\\MODEL.INI";
-        WriteBytes(m_datPath, "[M77]\r\nPrnDll=Q_SPRN.DLL\r\nBmpDll=Q_SBMP.DLL\r\n[M78]\r\nPrnDll=" +
-                                  std::string(259, 'p') + "\r\n");
-        WriteBytes(m_install + L"\\Q_S20RN1.EXE", "MZ");
+        ASSERT_TRUE(WriteBytes(m_datPath,
+                               "[M77]\r\nPrnDll=Q_SPRN.DLL\r\nBmpDll=Q_SBMP.DLL\r\nUTILITY=Q_SUTY.EXE\r\n"
+                               "[M78]\r\nPrnDll=" +
+                                   std::string(259, 'p') + "\r\n"));
+        ASSERT_TRUE(WriteBytes(m_install + L"\\Q_S20RN1.EXE", "MZ"));
+        ASSERT_TRUE(WriteBytes(m_install + L"\\OWN.EXE", "MZ"));
+    }
+
+    std::wstring m_install;
+    std::wstring m_datPath;
+};
+
+// The same with a bench driver whose setup data names them, and a printer of it.
+class Profile : public InstallFolder {
+protected:
+    void SetUp() override
+    {
+        InstallFolder::SetUp();
         Install("REGENTER=1,\"InstallPath\",\"" + Ascii(m_install) +
                 "\\\"\r\n"
                 "REGENTER=1,\"Profile\",\"" +
@@ -45,10 +64,10 @@ protected:
     {
         ASSERT_TRUE(InstallBenchDriver({kDriver, L"QSPROF", L"", L"", lines}));
     }
-
-    std::wstring m_install;
-    std::wstring m_datPath;
 };
+
+// The same rules fed setup data as bytes: no driver is installed.
+using ProfileRules = InstallFolder;
 
 }  // namespace
 
@@ -139,4 +158,103 @@ TEST_F(Profile, FileExistsTakesThePathAsAName)
     };
     for (const auto& c : cases) EXPECT_EQ(FileExists(c.path.c_str()), c.expected) << Ascii(c.path);
     EXPECT_EQ(FileExists(nullptr), 0);
+}
+
+TEST_F(ProfileRules, InstallationFolderEndsInOneBackslash)
+{
+    struct Case {
+        std::string values;
+        const wchar_t* model;
+        int result;
+        std::wstring folder;
+    };
+    const std::wstring folder = m_install + L"\\";
+    const Case cases[] = {
+        {DriverValue("InstallPath", Ascii(m_install) + "\\"), kModel, 1, folder},
+        {DriverValue("InstallPath", Ascii(m_install)), kModel, 1, folder},
+        {DriverValue("InstallPath", "DRIVERDIR"), kModel, 1, folder},  // the folder the setup data lies in
+        {DriverValue("InstallPath", "C:\\no such folder"), kModel, 0, L""},
+        {DriverValue("InstallPath", Ascii(m_install)), L"", 0, L""},  // a model id is required
+        {"", kModel, 0, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values);
+        const SetupDataSource data = SetupBytes(c.values, m_install);
+        wchar_t out[260] = L"stale";
+        EXPECT_EQ(GetInstallPath(out, 260, kSetupBytesDriver, c.model, data), c.result);
+        EXPECT_EQ(std::wstring(out), c.folder);
+    }
+    const SetupDataSource data = SetupBytes(DriverValue("InstallPath", Ascii(m_install)), m_install);
+    wchar_t out[260];
+    EXPECT_EQ(GetInstallPath(out, folder.size() + 1, kSetupBytesDriver, kModel, data), 1);
+    EXPECT_EQ(GetInstallPath(out, folder.size(), kSetupBytesDriver, kModel, data), 0);  // does not fit
+}
+
+TEST_F(ProfileRules, ProgramsLibrariesAndTheModelDataFile)
+{
+    const std::string folder = DriverValue("InstallPath", Ascii(m_install));
+    struct Case {
+        std::string values;
+        const wchar_t* model;
+        int (*lookup)(wchar_t*, std::size_t, const wchar_t*, const wchar_t*, const SetupDataSource&);
+        int result;
+        std::wstring path;
+    };
+    const Case cases[] = {
+        // The main program: "Q_SRUN" when that file is there, else Q_S20RN1.EXE in the installation folder.
+        {folder + DriverValue("Q_SRUN", Ascii(m_install) + "\\OWN.EXE"), kModel, GetMainExePath, 1,
+         m_install + L"\\OWN.EXE"},
+        {folder + DriverValue("Q_SRUN", Ascii(m_install) + "\\GONE.EXE"), kModel, GetMainExePath, 1,
+         m_install + L"\\Q_S20RN1.EXE"},
+        {folder, kModel, GetMainExePath, 1, m_install + L"\\Q_S20RN1.EXE"},
+        {DriverValue("Q_SRUN", Ascii(m_install) + "\\GONE.EXE"), kModel, GetMainExePath, 0, L""},
+        {folder + DriverValue("Q_SRUN", Ascii(m_install) + "\\OWN.EXE"), L"", GetMainExePath, 0, L""},
+        // The model data file: "Profile" when that file is there, else the profile key's value for the model,
+        // untested.
+        {folder + DriverValue("Profile", Ascii(m_datPath)), kModel, GetDatPath, 1, m_datPath},
+        {folder + DriverValue("Profile", "C:\\missing\\MODEL.INI") +
+             "REGENTER=3,\"M77\",\"C:\\elsewhere\\M77.INI\"\r\n",
+         kModel, GetDatPath, 1, L"C:\\elsewhere\\M77.INI"},
+        {"REGENTER=3,\"M77\",\"C:\\elsewhere\\M77.INI\"\r\n", kModel, GetDatPath, 1, L"C:\\elsewhere\\M77.INI"},
+        {folder + DriverValue("Profile", "C:\\missing\\MODEL.INI"), kModel, GetDatPath, 0, L""},
+        {folder + DriverValue("Profile", Ascii(m_datPath)), L"", GetDatPath, 0, L""},
+        // Libraries named in the model's section, placed in the installation folder, present or not.
+        {folder + DriverValue("Profile", Ascii(m_datPath)), kModel, GetPrnDllPath, 1, m_install + L"\\Q_SPRN.DLL"},
+        {folder + DriverValue("Profile", Ascii(m_datPath)), kModel, GetBmpDllPath, 1, m_install + L"\\Q_SBMP.DLL"},
+        {folder + DriverValue("Profile", Ascii(m_datPath)), L"M78", GetPrnDllPath, 0, L""},  // fills the buffer
+        {folder + DriverValue("Profile", Ascii(m_datPath)), L"M79", GetBmpDllPath, 0, L""},  // no section
+        {DriverValue("Profile", Ascii(m_datPath)), kModel, GetPrnDllPath, 0, L""},           // no folder
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values);
+        const SetupDataSource data = SetupBytes(c.values, m_install);
+        wchar_t out[260] = L"stale";
+        EXPECT_EQ(c.lookup(out, 260, kSetupBytesDriver, c.model, data), c.result);
+        EXPECT_EQ(std::wstring(out), c.path);
+    }
+}
+
+TEST_F(ProfileRules, MaintenanceItemsNameTheModelsUtility)
+{
+    const SetupDataSource data = SetupBytes(DriverValue("Profile", Ascii(m_datPath)));
+    const SetupDataSource without = SetupBytes("");
+    struct Case {
+        const SetupDataSource& source;
+        const wchar_t* model;
+        const wchar_t* command;
+        BOOL result;
+    };
+    const Case cases[] = {
+        {data, kModel, L"C:\\suite\\Q_SUTY.EXE /U2", TRUE},
+        {data, kModel, L"C:\\suite\\q_suty.exe /U2", FALSE},  // compared exactly
+        {data, kModel, L"C:\\suite\\OTHER.EXE", FALSE},
+        {data, L"M78", L"C:\\suite\\Q_SUTY.EXE", FALSE},  // no utility for the model
+        {data, L"", L"C:\\suite\\Q_SUTY.EXE", FALSE},
+        {without, kModel, L"C:\\suite\\Q_SUTY.EXE", FALSE},
+    };
+    CUtyCall runner;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Ascii(c.command));
+        EXPECT_EQ(runner.IsUtyCallMenu(kSetupBytesDriver, c.source, c.model, c.command), c.result);
+    }
 }
