@@ -5,10 +5,10 @@
 #include <string>
 
 #include "frame/main_frame.h"
-#include "support/bench.h"
 #include "support/popup_probe.h"
+#include "support/printers.h"
 
-using namespace bench;
+using namespace testenv;
 
 namespace {
 

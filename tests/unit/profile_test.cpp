@@ -5,9 +5,11 @@
 #include <string>
 
 #include "config/profile.h"
-#include "support/bench.h"
+#include "support/files.h"
+#include "support/paths.h"
+#include "support/printers.h"
 
-using namespace bench;
+using namespace testenv;
 
 namespace {
 
@@ -43,7 +45,7 @@ protected:
     // Rewrites the setup data: every lookup reads it anew.
     static void Install(const std::string& lines)
     {
-        ASSERT_TRUE(InstallBenchDriver({kDriver, L"QSPROF", L"", L"", lines}));
+        ASSERT_TRUE(InstallTestDriver({kDriver, L"QSPROF", L"", L"", lines}));
     }
 
     std::wstring m_install;
