@@ -30,6 +30,9 @@ bool JoinBounded(wchar_t* dst, std::size_t capacity, const wchar_t* first, const
     return true;
 }
 
+// The one printf-style formatter of bounded text: its arguments go to _vsnwprintf as they came, and a parameter
+// pack would end in the same C call with nothing more checked.
+// NOLINTNEXTLINE(cert-dcl50-cpp): variadic on purpose, see above
 bool FormatBounded(wchar_t* dst, std::size_t capacity, const wchar_t* format, ...) noexcept
 {
     if (dst == nullptr || capacity == 0) return false;

@@ -7,9 +7,12 @@
 std::string FormatLogPrefix(std::uint32_t processId, std::uint32_t tickCount)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04X;%5u:%02u.%03u; ", static_cast<unsigned>(processId),
-                  static_cast<unsigned>(tickCount / 60000u), static_cast<unsigned>(tickCount / 1000u % 60u),
-                  static_cast<unsigned>(tickCount % 1000u));
+    // At most 23 characters for any process id and tick count; should the call fail, no prefix rather than
+    // whatever the buffer held.
+    if (std::snprintf(buf, sizeof buf, "%04X;%5u:%02u.%03u; ", static_cast<unsigned>(processId),
+                      static_cast<unsigned>(tickCount / 60000u), static_cast<unsigned>(tickCount / 1000u % 60u),
+                      static_cast<unsigned>(tickCount % 1000u)) < 0)
+        return {};
     return buf;
 }
 

@@ -116,7 +116,7 @@ BOOL RegistryKey::DeleteValue(const wchar_t* name) const
 
 WideString RegistryKey::QueryStringValue(const wchar_t* name, const wchar_t* defaultValue, DWORD byteCapacity) const
 {
-    const WideString fallback = defaultValue != nullptr ? defaultValue : L"";
+    WideString fallback = defaultValue != nullptr ? defaultValue : L"";  // not const: returned by move
     if (!m_fOpen || m_hKey == nullptr) return fallback;
     DWORD size = byteCapacity;
     if (size == 0) {

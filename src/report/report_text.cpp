@@ -2,7 +2,21 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cwchar>
+
+namespace {
+
+// A text whose fixed widths always fit the buffer; should the call fail all the same, the text is empty rather
+// than whatever the buffer held.
+template <std::size_t Capacity, typename... Args>
+WideString Formatted(const wchar_t* format, Args... args)
+{
+    wchar_t text[Capacity];
+    return std::swprintf(text, Capacity, format, args...) >= 0 ? WideString(text) : WideString();
+}
+
+}  // namespace
 
 void ReportLines::Add(const WideString& name, const WideString& value)
 {
@@ -24,9 +38,7 @@ WideString OneLine(const WideString& text)
         } else if (c == L'\t') {
             out += L"\\t";
         } else if (c < 0x20 || c == 0x7F) {
-            wchar_t escape[8];
-            std::swprintf(escape, 8, L"\\x%02X", static_cast<unsigned>(c));
-            out += escape;
+            out += Formatted<8>(L"\\x%02X", static_cast<unsigned>(c));
         } else {
             out += c;
         }
@@ -41,9 +53,7 @@ WideString Quoted(const WideString& text)
 
 WideString Hex32(std::uint32_t value)
 {
-    wchar_t text[16];
-    std::swprintf(text, 16, L"0x%08lX", static_cast<unsigned long>(value));
-    return text;
+    return Formatted<16>(L"0x%08lX", static_cast<unsigned long>(value));
 }
 
 WideString ByteCount(std::uint64_t bytes)
@@ -56,8 +66,6 @@ WideString UtcTime(std::uint64_t fileTime)
     FILETIME time = {static_cast<DWORD>(fileTime & 0xFFFFFFFFu), static_cast<DWORD>(fileTime >> 32)};
     SYSTEMTIME utc = {};
     if (!FileTimeToSystemTime(&time, &utc)) return L"unknown";
-    wchar_t text[40];
-    std::swprintf(text, 40, L"%04u-%02u-%02u %02u:%02u:%02u UTC", utc.wYear, utc.wMonth, utc.wDay, utc.wHour,
-                  utc.wMinute, utc.wSecond);
-    return text;
+    return Formatted<40>(L"%04u-%02u-%02u %02u:%02u:%02u UTC", utc.wYear, utc.wMonth, utc.wDay, utc.wHour, utc.wMinute,
+                         utc.wSecond);
 }

@@ -20,10 +20,13 @@
 #include "setupdata/driver_file_locator.h"
 #include "setupdata/setup_data_cache.h"
 #include "setupdata/setup_data_view.h"
-#include "support/bench.h"
+#include "support/files.h"
+#include "support/paths.h"
 #include "support/popup_probe.h"
+#include "support/printers.h"
+#include "support/process.h"
 
-using namespace bench;
+using namespace testenv;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-namespace bench {
+namespace testenv {
 
 namespace {
 
@@ -118,4 +118,4 @@ std::map<std::string, std::set<std::string>> PeImage::Imports() const
     return imports;
 }
 
-}  // namespace bench
+}  // namespace testenv

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace bench {
+namespace testenv {
 
 class PeImage {
 public:
@@ -39,4 +39,4 @@ private:
     bool m_valid = false;
 };
 
-}  // namespace bench
+}  // namespace testenv

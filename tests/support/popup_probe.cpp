@@ -8,9 +8,13 @@
 #include <iterator>
 
 #include "base/unique_handle.h"
-#include "support/bench.h"
+#include "support/files.h"
+#include "support/paths.h"
+#include "support/printers.h"
+#include "support/process.h"
+#include "support/text.h"
 
-namespace bench {
+namespace testenv {
 
 namespace {
 
@@ -85,7 +89,7 @@ bool InstallPopupDriver(const PopupDriver& driver)
     setup += DriverValue("InstallPath", "DRIVERDIR");
     setup += DriverValue("Profile", "DRIVERDIR+\"\\" + base + ".INI\"");
     setup += driver.driverValues + driver.menuValues;
-    if (!InstallBenchDriver({driver.name, driver.fileBase, L"1234", L"", setup})) return false;
+    if (!InstallTestDriver({driver.name, driver.fileBase, L"1234", L"", setup})) return false;
     const std::wstring dir = DriverDirectory();
     for (const wchar_t* library : {kPopupLibrary, kPopupLibraryRtl}) {
         const std::wstring from = ToWindowsPath(QS_TEST_DATA_DIR "/") + library;
@@ -328,4 +332,24 @@ bool MoveSelection(HWND menu, WPARAM key, RECT* selected)
     return false;
 }
 
-}  // namespace bench
+int CountScreenPixels(const RECT& area, COLORREF color, int tolerance)
+{
+    const ScreenImage image(area);
+    const auto within = [tolerance](int a, int b) { return a - b <= tolerance && b - a <= tolerance; };
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            const COLORREF p = image.At(x, y);
+            if (p != CLR_INVALID && within(GetRValue(p), GetRValue(color)) && within(GetGValue(p), GetGValue(color)) &&
+                within(GetBValue(p), GetBValue(color)))
+                ++count;
+        }
+    return count;
+}
+
+RECT NotificationArea()
+{
+    return RECT{824, 738, 1024, 768};
+}
+
+}  // namespace testenv

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace bench {
+namespace testenv {
 
 // The pictures of the popup test libraries (tests/data/make_popup_resources.py): item 930 is 24 x 16, item
 // 931 16 x 16, both solid.
@@ -19,7 +19,7 @@ inline constexpr COLORREF kSquarePictureColour = RGB(200, 0, 150);
 inline constexpr const wchar_t* kPopupLibrary = L"QSPOPLTR.DLL";
 inline constexpr const wchar_t* kPopupLibraryRtl = L"QSPOPRTL.DLL";
 
-// A bench driver with a menu: its model data file names the resource library (which also gives the
+// A test driver with a menu: its model data file names the resource library (which also gives the
 // pictures and tray images), its setup data the driver's and the menu's values.
 struct PopupDriver {
     std::wstring name;
@@ -112,6 +112,11 @@ private:
 BITMAPINFO TopDownBitmapInfo(int width, int height);
 
 RECT WindowArea(HWND window);
+// Pixels of the screen (the virtual desktop all test processes share) within area whose colour is within
+// tolerance of color in each channel.
+int CountScreenPixels(const RECT& area, COLORREF color, int tolerance);
+// The notification area of the virtual desktop's taskbar (bottom right of the 1024 x 768 screen).
+RECT NotificationArea();
 bool IsEmptyArea(const RECT& rect);
 
 // The selected item of a shown menu: the bounds of the highlight colour in its window.
@@ -121,4 +126,4 @@ RECT SelectedItem(HWND menu);
 // right-to-left menu), so it is pressed again after a while.
 bool MoveSelection(HWND menu, WPARAM key, RECT* selected);
 
-}  // namespace bench
+}  // namespace testenv

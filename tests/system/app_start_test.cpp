@@ -13,10 +13,17 @@
 #include "base/log_format.h"
 #include "base/unique_handle.h"
 #include "config/printer_records.h"
-#include "support/bench.h"
+#include "support/files.h"
+#include "support/kit_calls.h"
+#include "support/paths.h"
 #include "support/popup_probe.h"
+#include "support/printers.h"
+#include "support/process.h"
+#include "support/program_log.h"
+#include "support/registry.h"
+#include "support/text.h"
 
-using namespace bench;
+using namespace testenv;
 
 namespace {
 
@@ -149,8 +156,8 @@ TEST_F(AppStart, ParameterFileIsReadFromTheTemporaryFolder)
 
 TEST_F(AppStart, RefusalsEndTheProcessBeforeAnyWindow)
 {
-    ASSERT_TRUE(InstallBenchDriver({L"QS Bench NoModel", L"QSNOMODL", L"", L"", ""}));
-    ASSERT_TRUE(InstallBenchDriver({L"QS Bench NoHelper", L"QSNOHELP", L"1234", L"MISSING.DLL", ""}));
+    ASSERT_TRUE(InstallTestDriver({L"QS Bench NoModel", L"QSNOMODL", L"", L"", ""}));
+    ASSERT_TRUE(InstallTestDriver({L"QS Bench NoHelper", L"QSNOHELP", L"1234", L"MISSING.DLL", ""}));
     ASSERT_TRUE(AddTestPrinter(L"Bench Known", L"USB003", L"QS Bench NoModel"));
     struct Case {
         const wchar_t* arguments;
@@ -316,7 +323,7 @@ TEST_F(AppStart, WaitsForTheSpoolerAtLogon)
 
 TEST_F(AppStart, DriverFilesHeldByAnotherProgramEndTheStartWithEverythingKept)
 {
-    ASSERT_TRUE(InstallBenchDriver({L"QS Held Driver", L"QSHELD", L"1234", L"", ""}));
+    ASSERT_TRUE(InstallTestDriver({L"QS Held Driver", L"QSHELD", L"1234", L"", ""}));
     ASSERT_TRUE(AddTestPrinter(L"Bench Held", L"USB019", L"QS Held Driver"));
     const LogonStart logon(L"Bench Held", L"Q_Sbenchh.tmp", L"/D \"QS Held Driver\" /O \"USB019\" /M \"1234\" ");
     ASSERT_FALSE(logon.paramFile.empty());
@@ -362,11 +369,9 @@ TEST_F(AppStart, DriverFilesHeldByAnotherProgramEndTheStartWithEverythingKept)
 TEST_F(AppStart, MessagesReachOnlyTheirHandlers)
 {
     // The suite's main program, started by 900 and 901, records its start and ends instead of opening a window.
-    const std::wstring calls = TempFolder() + L"qs_dispatch_calls.txt";
-    SetEnvironmentVariableW(L"QS_KIT_CALLS", calls.c_str());
+    const RecordedKitCalls calls(L"qs_dispatch_calls.txt");
     Process program;
     HWND frame = StartRunningInstance(program, L"/P \"Bench P1\" /D \"QS Bench Driver\" /O \"USB001\" /M \"1234\"");
-    SetEnvironmentVariableW(L"QS_KIT_CALLS", nullptr);
     ASSERT_NE(frame, nullptr);
     for (WPARAM id : {900, 901, 950, 905, 1000}) PostMessageW(frame, WM_COMMAND, id, 0);
     PostMessageW(frame, WM_USER + 100, 0, WM_MOUSEMOVE);
@@ -379,7 +384,7 @@ TEST_F(AppStart, MessagesReachOnlyTheirHandlers)
     int statusStarts = 0, preferenceStarts = 0;
     for (int attempt = 0; attempt < 100 && statusStarts + preferenceStarts < 2; ++attempt) {
         Sleep(50);
-        std::ifstream in(calls.c_str(), std::ios::binary);
+        std::ifstream in(calls.Path().c_str(), std::ios::binary);
         statusStarts = preferenceStarts = 0;
         for (std::string line; std::getline(in, line);) {
             if (line.rfind("Q_S20RN1.EXE\t", 0) != 0) continue;
@@ -399,7 +404,6 @@ TEST_F(AppStart, MessagesReachOnlyTheirHandlers)
     const auto closing = std::find(started, texts.end(), "WM_CLOSE");
     ASSERT_NE(closing, texts.end());
     EXPECT_EQ(std::count(started, closing, "CMainFrame::ChkDelPrn : start"), 0);
-    DeleteFileW(calls.c_str());
 }
 
 TEST_F(AppStart, WaitsForOlderInstancesBeforeCreatingItsWindow)

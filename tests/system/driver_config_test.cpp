@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "base/unique_handle.h"
-#include "support/bench.h"
+#include "support/paths.h"
+#include "support/printers.h"
+#include "support/process.h"
+#include "support/program_log.h"
+#include "support/text.h"
 
-using namespace bench;
+using namespace testenv;
 
 namespace {
 

@@ -11,9 +11,13 @@
 
 #include "base/unique_handle.h"
 #include "config/printer_records.h"
-#include "support/bench.h"
+#include "support/paths.h"
+#include "support/printers.h"
+#include "support/process.h"
+#include "support/program_log.h"
+#include "support/text.h"
 
-using namespace bench;
+using namespace testenv;
 
 namespace {
 
@@ -203,10 +207,10 @@ protected:
     {
         TearDownTestSuite();
         ASSERT_TRUE(AddTestPrinter(kPrinter, L"USB041"));
-        ASSERT_TRUE(InstallBenchDriver({kMapDriver, L"QSMAPSYS", L"1234", L"",
-                                        "REGENTER=1,\"InstallPath\",DRIVERDIR\r\n"
-                                        "REGENTER=1,\"Profile\",DRIVERDIR+\"\\QSMODEL.INI\"\r\n"
-                                        "REGENTER=1,\"MapFileName\",\"QsBenchMap\"\r\n"}));
+        ASSERT_TRUE(InstallTestDriver({kMapDriver, L"QSMAPSYS", L"1234", L"",
+                                       "REGENTER=1,\"InstallPath\",DRIVERDIR\r\n"
+                                       "REGENTER=1,\"Profile\",DRIVERDIR+\"\\QSMODEL.INI\"\r\n"
+                                       "REGENTER=1,\"MapFileName\",\"QsBenchMap\"\r\n"}));
         ASSERT_TRUE(AddTestPrinter(kMapPrinter, L"USB042", kMapDriver));
     }
     static void TearDownTestSuite()

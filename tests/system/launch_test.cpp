@@ -5,9 +5,13 @@
 #include <cstdio>
 
 #include "config/param_file_layout.h"
-#include "support/bench.h"
+#include "support/kit_calls.h"
+#include "support/paths.h"
+#include "support/printers.h"
+#include "support/process.h"
+#include "support/program_log.h"
 
-using namespace bench;
+using namespace testenv;
 
 namespace {
 
@@ -30,28 +34,19 @@ protected:
     {
         EnableLog();
         ResetLog();
-        m_calls = TempFolder() + L"qs_launch_calls.txt";
-        DeleteFileW(m_calls.c_str());
-        SetEnvironmentVariableW(L"QS_KIT_CALLS", m_calls.c_str());
-        ASSERT_TRUE(AddTestPrinter(kPrinter, L"USB014"));
-        m_frame = StartRunningInstance(m_program, L"/P \"Bench Launch\"");
+        ASSERT_TRUE(m_printer.Add(L"USB014"));
+        m_frame = m_program.Start(L"/P \"Bench Launch\"");
         ASSERT_NE(m_frame, nullptr);
-    }
-    void TearDown() override
-    {
-        if (m_frame != nullptr) PostMessageW(m_frame, WM_CLOSE, 0, 0);
-        m_program.Wait(10000);
-        SetEnvironmentVariableW(L"QS_KIT_CALLS", nullptr);
-        DeleteTestPrinter(kPrinter);
-        DeleteFileW(m_calls.c_str());
     }
 
     // The stand-in main program's record line, once it has written one.
-    std::vector<std::string> WaitForMainProgram() { return WaitForRecordedCall(m_calls, "Q_S20RN1.EXE"); }
+    std::vector<std::string> WaitForMainProgram() { return m_calls.WaitFor("Q_S20RN1.EXE"); }
 
-    Process m_program;
+    // Ended in reverse order: the program closes before its printer is deleted and the recorders stop.
+    RecordedKitCalls m_calls{L"qs_launch_calls.txt"};
+    TestPrinter m_printer{kPrinter};
+    RunningInstance m_program;
     HWND m_frame = nullptr;
-    std::wstring m_calls;
 };
 
 }  // namespace
@@ -63,7 +58,7 @@ TEST_F(Launch, StatusWindowAndPreferencesGetTheirParameterFiles)
         bool preferences;
     };
     for (const Case c : {Case{900, false}, Case{901, true}}) {
-        DeleteFileW(m_calls.c_str());
+        m_calls.Clear();
         PostMessageW(m_frame, WM_COMMAND, c.command, 0);
         const std::vector<std::string> got = WaitForMainProgram();
         ASSERT_GE(got.size(), 8u) << c.command;

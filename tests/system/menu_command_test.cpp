@@ -8,10 +8,15 @@
 #include <vector>
 
 #include "base/unique_handle.h"
-#include "support/bench.h"
+#include "support/files.h"
 #include "support/kit_calls.h"
+#include "support/paths.h"
+#include "support/printers.h"
+#include "support/process.h"
+#include "support/program_log.h"
+#include "support/text.h"
 
-using namespace bench;
+using namespace testenv;
 
 namespace {
 
@@ -84,24 +89,15 @@ protected:
     {
         EnableLog();
         ResetLog();
-        m_calls = RecordKitCalls(L"qs_menu_calls.txt", kHoldEvent, m_hold);  // functions return at once
-        ASSERT_TRUE(m_hold);
-        ASSERT_TRUE(InstallBenchDriver({kDriver, L"QSMENU", L"1234", L"", MenuSetup()}));
-        ASSERT_TRUE(AddTestPrinter(kPrinter, kPort, kDriver));
-        m_frame = StartRunningInstance(m_program, L"/P \"Bench Menu\"");
+        ASSERT_TRUE(m_calls.Hold());  // set: functions return at once
+        ASSERT_TRUE(InstallTestDriver({kDriver, L"QSMENU", L"1234", L"", MenuSetup()}));
+        ASSERT_TRUE(m_printer.Add(kPort, kDriver));
+        m_frame = m_program.Start(L"/P \"Bench Menu\"");
         ASSERT_NE(m_frame, nullptr);
-        DeleteFileW(m_calls.c_str());  // from here on only what the menu commands call
+        m_calls.Clear();  // from here on only what the menu commands call
     }
-    void TearDown() override
-    {
-        SetEvent(m_hold.get());
-        if (m_program.Running()) PostMessageW(m_frame, WM_CLOSE, 0, 0);
-        m_program.Wait(10000);
-        SetEnvironmentVariableW(L"QS_KIT_CALLS", nullptr);
-        SetEnvironmentVariableW(L"QS_KIT_HOLD", nullptr);
-        DeleteTestPrinter(kPrinter);
-        DeleteFileW(m_calls.c_str());
-    }
+    // A function a test held returns before the program is closed.
+    void TearDown() override { SetEvent(m_calls.Hold()); }
 
     void Choose(UINT id) { PostMessageW(m_frame, WM_COMMAND, id, 0); }
     DWORD Pid() const { return m_program.Id(); }
@@ -116,10 +112,7 @@ protected:
         }
         return false;
     }
-    std::vector<std::string> WaitForCall(const std::string& component)
-    {
-        return WaitForRecordedCall(m_calls, component);
-    }
+    std::vector<std::string> WaitForCall(const std::string& component) { return m_calls.WaitFor(component); }
     // True when the unit of the printer's semaphore is free: taken here and given back at once.
     static bool UnitFree()
     {
@@ -129,17 +122,18 @@ protected:
         return true;
     }
 
-    Process m_program;
+    // Ended in reverse order: the program closes before its printer is deleted and the recorders stop.
+    RecordedKitCalls m_calls{L"qs_menu_calls.txt", kHoldEvent};
+    TestPrinter m_printer{kPrinter};
+    RunningInstance m_program;
     HWND m_frame = nullptr;
-    std::wstring m_calls;
-    UniqueKernelHandle m_hold;
 };
 
 }  // namespace
 
 TEST_F(MenuCommands, HeadCleaningRunsOnAWorkerWhileTheWindowAnswersAndASecondChoiceIsDropped)
 {
-    ResetEvent(m_hold.get());
+    ResetEvent(m_calls.Hold());
     Choose(920);
     ASSERT_TRUE(WaitFor("Enter pfCleaningW"));
     // The window's thread is free while the export runs.
@@ -149,7 +143,7 @@ TEST_F(MenuCommands, HeadCleaningRunsOnAWorkerWhileTheWindowAnswersAndASecondCho
     ASSERT_TRUE(WaitForCount("Semaphore name : ORV_UtyCall_OBJ_Bench Menu", 2));
     ASSERT_TRUE(WaitFor("return utility executing"));  // the periodic check skips its work meanwhile
     EXPECT_GE(CountLogLines(Pid(), "Utility executing"), 1);
-    SetEvent(m_hold.get());
+    SetEvent(m_calls.Hold());
     ASSERT_TRUE(WaitFor("Exit CUtyCall::UtyCallMain"));
 
     const std::vector<std::string> texts = Texts();
@@ -163,7 +157,7 @@ TEST_F(MenuCommands, HeadCleaningRunsOnAWorkerWhileTheWindowAnswersAndASecondCho
         if (at < 0) break;
     }
     EXPECT_EQ(CountLogLines(Pid(), "CUtyCall::UtyCallMain"), 1);
-    EXPECT_EQ(ReadBytes(m_calls), "UtCleanHeadW\tBench Menu\n");
+    EXPECT_EQ(ReadBytes(m_calls.Path()), "UtCleanHeadW\tBench Menu\n");
     EXPECT_TRUE(UnitFree());
 }
 
@@ -179,7 +173,7 @@ TEST_F(MenuCommands, FunctionsThatDoNotRunAndMissingLibrariesLeaveTheUnitFree)
     ASSERT_TRUE(WaitFor("Exit pfCleaningW"));
     EXPECT_EQ(CountLogLines(Pid(), "default"), 2);
     EXPECT_EQ(CountLogLines(Pid(), "Enter pfCleaningW"), 1);
-    EXPECT_EQ(ReadBytes(m_calls), "UtCleanHeadW\tBench Menu\n");
+    EXPECT_EQ(ReadBytes(m_calls.Path()), "UtCleanHeadW\tBench Menu\n");
     ASSERT_TRUE(WaitForCount("Exit CUtyCall::UtyCallMain", 3));
     EXPECT_TRUE(UnitFree());
 }
@@ -202,12 +196,12 @@ TEST_F(MenuCommands, AnotherProcessHoldingTheUnitPausesThePrinterWatch)
     ReleaseSemaphore(semaphore.get(), 1, nullptr);
     EXPECT_TRUE(m_program.Wait(10000).finished);
     EXPECT_GE(CountLogLines(Pid(), "Post WM_CLOSE(1)"), 1);
-    EXPECT_EQ(ReadBytes(m_calls).find("UtCleanHeadW"), std::string::npos);
+    EXPECT_EQ(ReadBytes(m_calls.Path()).find("UtCleanHeadW"), std::string::npos);
 }
 
 TEST_F(MenuCommands, CloseDuringAFunctionEndsTheProcessOnlyAfterTheExportReturned)
 {
-    ResetEvent(m_hold.get());
+    ResetEvent(m_calls.Hold());
     Choose(920);
     ASSERT_TRUE(WaitFor("Enter pfCleaningW"));
     PostMessageW(m_frame, WM_CLOSE, 0, 0);
@@ -215,7 +209,7 @@ TEST_F(MenuCommands, CloseDuringAFunctionEndsTheProcessOnlyAfterTheExportReturne
     EXPECT_FALSE(m_program.Wait(1500).finished);
     EXPECT_EQ(CountLogLines(Pid(), "CMainFrame::DestroyWindow"), 0);
 
-    SetEvent(m_hold.get());
+    SetEvent(m_calls.Hold());
     ASSERT_TRUE(m_program.Wait(10000).finished);
     const std::vector<std::string> texts = Texts();
     const int exitExport = IndexOf(texts, "Exit pfCleaningW");
@@ -242,7 +236,7 @@ TEST_F(MenuCommands, ShellItemsSplitTargetAndParameters)
         const char* parameters;
     };
     for (const Case c : {Case{950, "/X one"}, Case{951, "/a /b"}}) {
-        DeleteFileW(m_calls.c_str());
+        m_calls.Clear();
         Choose(c.id);
         const std::vector<std::string> call = WaitForCall("Q_S20RN1.EXE");
         ASSERT_GE(call.size(), 2u) << c.id;
@@ -289,7 +283,7 @@ TEST_F(MenuCommands, SuiteProgramReceivesItsParameterFile)
     EXPECT_EQ(CountLogLines(Pid(), "CMainFrame::OnUniAux : port name : USB015"), 1);
 
     // Without a blank the command is the whole command line, and no file is written.
-    DeleteFileW(m_calls.c_str());
+    m_calls.Clear();
     Choose(933);
     const std::vector<std::string> bare = WaitForCall("Q_S20RN1.EXE");
     ASSERT_GE(bare.size(), 3u);
@@ -307,7 +301,7 @@ TEST_F(MenuCommands, ProgramPathCutAtItsBlankFailsToStartInsteadOfStartingAnothe
     Sleep(1500);  // time for a wrongly started program to record itself
     DeleteFileW(kCutProgram);
     EXPECT_TRUE(logged);
-    EXPECT_EQ(ReadBytes(m_calls), "");
+    EXPECT_EQ(ReadBytes(m_calls.Path()), "");
     EXPECT_TRUE(m_program.Running());
 }
 
@@ -334,7 +328,7 @@ TEST_F(MenuCommands, CommandsTooLongToRunAreDroppedWithTheirReason)
     Choose(936);
     EXPECT_TRUE(WaitFor("CMainFrame::OnUniAux : command line too long, not started : 607"));
     for (const auto& text : Texts()) EXPECT_EQ(text.rfind("CMainFrame::StartExe", 0), std::string::npos) << text;
-    EXPECT_EQ(ReadBytes(m_calls), "");
+    EXPECT_EQ(ReadBytes(m_calls.Path()), "");
     EXPECT_TRUE(m_program.Running());
 }
 
@@ -344,7 +338,7 @@ TEST_F(MenuCommands, CommandsOfTheFullLengthHaveADefinedOutcome)
     ASSERT_TRUE(WaitFor("CMainFrame::OnUniAux : command line : /MENU"));
     Choose(927);  // a maintenance item whose library is not there
     ASSERT_TRUE(WaitFor("Error LoadLibrary"));
-    EXPECT_EQ(ReadBytes(m_calls), "");
+    EXPECT_EQ(ReadBytes(m_calls.Path()), "");
     EXPECT_TRUE(m_program.Running());
     EXPECT_TRUE(UnitFree());
 }
@@ -356,6 +350,6 @@ TEST_F(MenuCommands, EmptyOrUnknownCommandsDoNothing)
     Sleep(300);
     EXPECT_EQ(CountLogLines(Pid(), "over ID:950 param"), 0);
     EXPECT_EQ(CountLogLines(Pid(), "CUtyCall::IsUtyCallMenu"), 0);
-    EXPECT_EQ(ReadBytes(m_calls), "");
+    EXPECT_EQ(ReadBytes(m_calls.Path()), "");
     EXPECT_TRUE(m_program.Running());
 }

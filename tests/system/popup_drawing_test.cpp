@@ -5,10 +5,13 @@
 #include <string>
 
 #include "config/printer_records.h"
-#include "support/bench.h"
+#include "support/paths.h"
 #include "support/popup_probe.h"
+#include "support/printers.h"
+#include "support/process.h"
+#include "support/program_log.h"
 
-using namespace bench;
+using namespace testenv;
 
 namespace {
 

@@ -8,11 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "config/driver_menu_keys.h"
 #include "config/printer_records.h"
-#include "support/bench.h"
+#include "support/files.h"
+#include "support/kit_calls.h"
+#include "support/paths.h"
 #include "support/popup_probe.h"
+#include "support/printers.h"
+#include "support/process.h"
+#include "support/program_log.h"
+#include "support/registry.h"
 
-using namespace bench;
+using namespace testenv;
 
 namespace {
 
@@ -20,8 +27,14 @@ constexpr const wchar_t* kPrinter = L"Bench Popup Menu";
 constexpr const wchar_t* kArguments = L"/P \"Bench Popup Menu\"";
 constexpr const wchar_t* kDriver = L"QS Popup Menu";
 constexpr const wchar_t* kInkOrderKey = L"Software\\KOLBA\\QS Popup Menu IO_URL";
-constexpr const wchar_t* kMenuKey = L"Software\\KOLBA\\ORVA\\Driver\\QS Popup Menu\\Menu";
 constexpr POINT kClickAt = {120, 100};
+
+// The driver's menu key, where the program looks for it.
+std::wstring MenuKeyPath()
+{
+    wchar_t path[MAX_PATH];
+    return FormatMenuKeyPath(path, MAX_PATH, kDriver) ? path : L"";
+}
 
 class PopupMenu : public ::testing::Test {
 protected:
@@ -30,14 +43,11 @@ protected:
         EnableLog();
         ResetLog();
         DeleteRegTree(kRecordsByPrinterKey);
-        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kInkOrderKey);
     }
     void TearDown() override
     {
         DeleteTestPrinter(kPrinter);
         DeleteRegTree(kRecordsByPrinterKey);
-        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kInkOrderKey);
-        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kMenuKey);
     }
 
     // Installs the driver with these values, adds the printer and starts an instance for it.
@@ -212,6 +222,8 @@ TEST_F(PopupMenu, InkOrderingItemIsHiddenUntilEnabled)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ResetLog();
+        const ScratchKey inkOrder(HKEY_LOCAL_MACHINE, kInkOrderKey);
+        const ScratchKey menu(HKEY_LOCAL_MACHINE, MenuKeyPath());
         if (c.enabled) {
             HKEY key = nullptr;
             ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kInkOrderKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
@@ -221,9 +233,9 @@ TEST_F(PopupMenu, InkOrderingItemIsHiddenUntilEnabled)
         }
         if (c.registry != nullptr) {
             HKEY key = nullptr;
-            ASSERT_EQ(
-                RegCreateKeyExW(HKEY_LOCAL_MACHINE, kMenuKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                ERROR_SUCCESS);
+            ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, menu.Path().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                      &key, nullptr),
+                      ERROR_SUCCESS);
             RegSetValueExW(key, L"922", 0, REG_SZ, reinterpret_cast<const BYTE*>(c.registry),
                            static_cast<DWORD>((wcslen(c.registry) + 1) * sizeof(wchar_t)));
             RegCloseKey(key);
@@ -234,8 +246,6 @@ TEST_F(PopupMenu, InkOrderingItemIsHiddenUntilEnabled)
         EXPECT_EQ(AppendedIds(program.Id()), c.shown);
         PostMessageW(frame, WM_CLOSE, 0, 0);
         EXPECT_TRUE(program.Wait(10000).finished);
-        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kInkOrderKey);
-        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kMenuKey);
     }
 }
 
@@ -278,22 +288,19 @@ TEST_F(PopupMenu, MouseAndKeysCloseTheInstanceWithoutAMenu)
 TEST_F(PopupMenu, DoubleClickOpensTheStatusWindow)
 {
     // The suite's main program records its start and ends instead of opening a window.
-    const std::wstring calls = TempFolder() + L"qs_popup_calls.txt";
-    DeleteFileW(calls.c_str());
-    SetEnvironmentVariableW(L"QS_KIT_CALLS", calls.c_str());
+    const RecordedKitCalls calls(L"qs_popup_calls.txt");
     Process program;
     HWND frame = Start(program, kPopupLibrary, "", Items({"920"}));
-    SetEnvironmentVariableW(L"QS_KIT_CALLS", nullptr);
     ASSERT_NE(frame, nullptr);
     PostMessageW(frame, WM_USER + 100, 0, WM_LBUTTONDBLCLK);
     EXPECT_TRUE(WaitForLogLine(program.Id(), "CMainFrame::StartORVExe", 5000));
     // Its record of the start, and its end: the program file in the driver folder is free again then.
-    EXPECT_TRUE(PollUntil(15000, [&calls] { return ReadBytes(calls).find("Q_S20RN1.EXE\t") != std::string::npos; }));
+    EXPECT_TRUE(
+        PollUntil(15000, [&calls] { return ReadBytes(calls.Path()).find("Q_S20RN1.EXE\t") != std::string::npos; }));
     EXPECT_TRUE(PollUntil(15000, [] { return !ProcessRunning(L"Q_S20RN1.EXE"); }));
     EXPECT_EQ(FindMenuWindow(program.Id()), nullptr);
     PostMessageW(frame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(program.Wait(10000).finished);
-    DeleteFileW(calls.c_str());
 }
 
 TEST_F(PopupMenu, ClickElsewhereClosesTheMenuAndTheNextClickOpensItAgain)

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "config/printer_records.h"
-#include "support/bench.h"
+#include "support/files.h"
+#include "support/kit_calls.h"
+#include "support/paths.h"
+#include "support/printers.h"
+#include "support/process.h"
+#include "support/program_log.h"
+#include "support/registry.h"
 
-using namespace bench;
+using namespace testenv;
 
 namespace {
 
@@ -17,9 +23,6 @@ protected:
     {
         EnableLog();
         ResetLog();
-        m_calls = TempFolder() + L"qs_watch_calls.txt";
-        DeleteFileW(m_calls.c_str());
-        SetEnvironmentVariableW(L"QS_KIT_CALLS", m_calls.c_str());  // inherited by the program
         DeleteRegTree(kRecordsByPrinterKey);
         ASSERT_TRUE(AddTestPrinter(kPrinter, L"USB013"));
         m_paramFile = WriteParamFile(L"Q_Swatch.tmp", L"/P \"Bench Watched\" /EF \"HKCU\"");
@@ -27,11 +30,9 @@ protected:
     }
     void TearDown() override
     {
-        SetEnvironmentVariableW(L"QS_KIT_CALLS", nullptr);
         DeleteTestPrinter(kPrinter);
         DeleteRunValue(kPrinter);
         DeleteFileW(m_paramFile.c_str());
-        DeleteFileW(m_calls.c_str());
         DeleteRegTree(kRecordsByPrinterKey);
     }
 
@@ -47,7 +48,7 @@ protected:
         return FindPrinterRecord(kPrinter, 0, path, 260) == 0;
     }
 
-    std::wstring m_calls;
+    RecordedKitCalls m_calls{L"qs_watch_calls.txt"};  // inherited by the program
     std::wstring m_paramFile;
 };
 
@@ -65,7 +66,7 @@ TEST_F(PrinterWatch, DeletedPrinterEndsTheInstanceAndRemovesItsTraces)
     EXPECT_FALSE(RunValueExists(kPrinter));
     EXPECT_FALSE(FileExistsAt(m_paramFile));
     EXPECT_FALSE(RecordExists());
-    EXPECT_NE(ReadBytes(m_calls).find("FY07VendraCloseExW\tBench Watched"), std::string::npos);
+    EXPECT_NE(ReadBytes(m_calls.Path()).find("FY07VendraCloseExW\tBench Watched"), std::string::npos);
     const DWORD pid = program.Id();
     EXPECT_EQ(CountLogLines(pid, "CMainFrame::OnTimer : Mask check"), 1);
     EXPECT_EQ(CountLogLines(pid, "Post WM_CLOSE(1)"), 1);
@@ -102,5 +103,5 @@ TEST_F(PrinterWatch, MonitoringSwitchedOffEndsTheInstanceAndKeepsItsTraces)
     EXPECT_TRUE(RunValueExists(kPrinter));
     EXPECT_TRUE(FileExistsAt(m_paramFile));
     EXPECT_TRUE(RecordExists());
-    EXPECT_EQ(ReadBytes(m_calls).find("FY07VendraCloseExW"), std::string::npos);
+    EXPECT_EQ(ReadBytes(m_calls.Path()).find("FY07VendraCloseExW"), std::string::npos);
 }

@@ -7,9 +7,14 @@
 
 #include "base/unique_handle.h"
 #include "config/printer_records.h"
-#include "support/bench.h"
+#include "support/files.h"
+#include "support/paths.h"
+#include "support/printers.h"
+#include "support/process.h"
+#include "support/program_log.h"
+#include "support/registry.h"
 
-using namespace bench;
+using namespace testenv;
 
 namespace {
 
@@ -119,7 +124,7 @@ protected:
     {
         ASSERT_TRUE(AddTestPrinter(L"Report P1", L"USB021"));
         // A driver whose setup data the tests take away: its files are its own, not the usual bench driver's.
-        ASSERT_TRUE(InstallBenchDriver({kBareDriver, L"QSRPTBARE", L"1234", L"", ""}));
+        ASSERT_TRUE(InstallTestDriver({kBareDriver, L"QSRPTBARE", L"1234", L"", ""}));
         ASSERT_TRUE(AddTestPrinter(L"Report Bare", L"USB022", kBareDriver));
     }
     static void TearDownTestSuite()

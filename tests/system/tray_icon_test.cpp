@@ -10,10 +10,14 @@
 #include "base/named_lock.h"
 #include "config/printer_records.h"
 #include "instances/instance_map.h"
-#include "support/bench.h"
+#include "support/paths.h"
 #include "support/popup_probe.h"
+#include "support/printers.h"
+#include "support/process.h"
+#include "support/program_log.h"
+#include "support/registry.h"
 
-using namespace bench;
+using namespace testenv;
 
 namespace {
 

@@ -10,10 +10,16 @@
 
 #include "base/unique_handle.h"
 #include "config/printer_records.h"
-#include "support/bench.h"
+#include "support/files.h"
 #include "support/kit_calls.h"
+#include "support/paths.h"
+#include "support/printers.h"
+#include "support/process.h"
+#include "support/program_log.h"
+#include "support/registry.h"
+#include "support/text.h"
 
-using namespace bench;
+using namespace testenv;
 
 namespace {
 
@@ -51,30 +57,24 @@ protected:
         EnableLog();
         ResetLog();
         DeleteRegTree(kRecordsByPrinterKey);
-        m_calls = RecordKitCalls(L"qs_close_calls.txt", kHoldEvent, m_hold);  // functions return at once
-        ASSERT_TRUE(m_hold);
-        ASSERT_TRUE(InstallBenchDriver({L"QS Close Driver", L"QSCLOSE", L"1234", L"", kCloseSetup}));
-        ASSERT_TRUE(AddTestPrinter(kPrinter, L"USB016", L"QS Close Driver"));
+        ASSERT_TRUE(m_calls.Hold());  // set: functions return at once
+        ASSERT_TRUE(InstallTestDriver({L"QS Close Driver", L"QSCLOSE", L"1234", L"", kCloseSetup}));
+        ASSERT_TRUE(m_printer.Add(L"USB016", L"QS Close Driver"));
     }
     void TearDown() override
     {
-        SetEvent(m_hold.get());
-        if (m_program.Running()) PostMessageW(m_frame, WM_CLOSE, 0, 0);
-        m_program.Wait(10000);
-        for (const wchar_t* name : {L"QS_KIT_CALLS", L"QS_KIT_HOLD", L"QS_KIT_SEND"})
-            SetEnvironmentVariableW(name, nullptr);
-        DeleteTestPrinter(kPrinter);
+        SetEvent(m_calls.Hold());  // a function a test held returns before the program is closed
+        m_program.Close();
         DeleteRunValue(kPrinter);
         if (!m_paramFile.empty()) DeleteFileW(m_paramFile.c_str());
-        DeleteFileW(m_calls.c_str());
         DeleteRegTree(kRecordsByPrinterKey);
     }
 
     void Start()
     {
-        m_frame = StartRunningInstance(m_program, L"/P \"Bench Close\"");
+        m_frame = m_program.Start(L"/P \"Bench Close\"");
         ASSERT_NE(m_frame, nullptr);
-        DeleteFileW(m_calls.c_str());  // from here on only what the maintenance functions record
+        m_calls.Clear();  // from here on only what the maintenance functions record
     }
     void Choose(UINT id) { PostMessageW(m_frame, WM_COMMAND, id, 0); }
     void Close() { PostMessageW(m_frame, WM_CLOSE, 0, 0); }
@@ -91,11 +91,12 @@ protected:
         ASSERT_TRUE(WaitFor("Exit CUtyCall::UtyCallMain"));
     }
 
-    Process m_program;
+    // Ended in reverse order: the program closes before its printer is deleted and the recorders stop.
+    RecordedKitCalls m_calls{L"qs_close_calls.txt", kHoldEvent};
+    TestPrinter m_printer{kPrinter};
+    RunningInstance m_program;
     HWND m_frame = nullptr;
-    std::wstring m_calls;
     std::wstring m_paramFile;
-    UniqueKernelHandle m_hold;
 };
 
 }  // namespace
@@ -146,7 +147,7 @@ TEST_F(UtilityClose, ASemaphoreWithTwoUnitsStillRunsOneWorkerAndTheCloseWaitsFor
     UniqueKernelHandle peer(CreateSemaphoreW(nullptr, 2, 2, kSemaphore));
     ASSERT_TRUE(peer);
     Start();
-    ResetEvent(m_hold.get());
+    ResetEvent(m_calls.Hold());
     Choose(920);
     ASSERT_TRUE(WaitFor("Enter pfCleaningW"));
     Choose(921);  // refused: it would overwrite the running worker's library path and number
@@ -155,7 +156,7 @@ TEST_F(UtilityClose, ASemaphoreWithTwoUnitsStillRunsOneWorkerAndTheCloseWaitsFor
     ASSERT_TRUE(WaitFor("CMainFrame::CheckUtyCall"));
     EXPECT_FALSE(m_program.Wait(1500).finished);  // the close waits for the one that runs
 
-    SetEvent(m_hold.get());
+    SetEvent(m_calls.Hold());
     ASSERT_TRUE(m_program.Wait(10000).finished);
     const std::vector<std::string> texts = LogTextsOf(Pid());
     EXPECT_EQ(CountLogLines(Pid(), "CUtyCall::UtyCallMain"), 1);
@@ -171,17 +172,17 @@ class UtilityCloseWhileExportUsesTheWindow : public UtilityClose, public ::testi
 TEST_P(UtilityCloseWhileExportUsesTheWindow, TheCloseAnswersAndEndsAfterTheExportReturned)
 {
     const std::string mode = GetParam();
-    SetEnvironmentVariableW(L"QS_KIT_SEND", std::wstring(mode.begin(), mode.end()).c_str());
+    const EnvironmentVariable send(L"QS_KIT_SEND", std::wstring(mode.begin(), mode.end()));
     Start();
-    ResetEvent(m_hold.get());
+    ResetEvent(m_calls.Hold());
     Choose(920);
     ASSERT_TRUE(WaitFor("Enter pfCleaningW"));
     Close();
     ASSERT_TRUE(WaitFor("CUtyCall::CheckUtyCall"));
-    SetEvent(m_hold.get());  // the export now uses the window, and returns once it was answered
+    SetEvent(m_calls.Hold());  // the export now uses the window, and returns once it was answered
 
     ASSERT_TRUE(m_program.Wait(10000).finished);
-    const std::vector<std::string> calls = SplitText(ReadBytes(m_calls), '\n');
+    const std::vector<std::string> calls = SplitText(ReadBytes(m_calls.Path()), '\n');
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[0], "UtCleanHeadW\tBench Close");
     const std::string answer = mode == "text"     ? "WM_GETTEXT\tORVA TrayIcon"

@@ -12,7 +12,9 @@
 #include "config/command_line_info.h"
 #include "config/param_file.h"
 #include "config/param_file_layout.h"
-#include "support/bench.h"
+#include "support/files.h"
+#include "support/paths.h"
+#include "support/printers.h"
 
 namespace {
 
@@ -130,7 +132,7 @@ TEST(CommandLineInfo, HwndReadsLikeWcstol)
 TEST(CommandLineInfo, HwndAndSplAreLogged)
 {
     const wchar_t* const kSwitch = L"QS_UNIT_COMMAND_LINE";
-    const std::wstring logPath = bench::TempFolder() + L"qs_command_line_test.log";
+    const std::wstring logPath = testenv::TempFolder() + L"qs_command_line_test.log";
     DeleteFileW(logPath.c_str());
     UniqueRegKey key;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\KOLBA\\ORVA", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
@@ -176,11 +178,11 @@ TEST(CommandLineInfo, CompletionsNeedWhatTheyAskWith)
 TEST(CommandLineInfo, PrinterNameCompletesDriverAndPortFromTheSpooler)
 {
     const std::wstring printer = L"QS Command Line Printer";
-    bench::DeleteTestPrinter(printer);
-    ASSERT_TRUE(bench::AddTestPrinter(printer, L"LPT1:"));
+    testenv::DeleteTestPrinter(printer);
+    ASSERT_TRUE(testenv::AddTestPrinter(printer, L"LPT1:"));
     CommandLineInfo info((L"/p \"" + printer + L"\"").c_str());
-    bench::DeleteTestPrinter(printer);
-    EXPECT_EQ(info.m_szDriverName, bench::TestDriverName());
+    testenv::DeleteTestPrinter(printer);
+    EXPECT_EQ(info.m_szDriverName, testenv::TestDriverName());
     EXPECT_EQ(info.m_szPortName, L"LPT1:");
 }
 
@@ -194,9 +196,9 @@ TEST(CommandLineInfo, ParamFileFoundInTheTemporaryFolderOnly)
     EXPECT_EQ(info.m_szPrinterName, L"Temp Printer");
     EXPECT_EQ(info.m_szModelID, L"M1");
     EXPECT_EQ(info.m_szParamFile, FileNameOf(path));
-    EXPECT_EQ(info.m_szTempPath, bench::TempFolder());
+    EXPECT_EQ(info.m_szTempPath, testenv::TempFolder());
     EXPECT_EQ(info.m_szCmdLine, text);
-    EXPECT_FALSE(bench::FileExistsAt(path));
+    EXPECT_FALSE(testenv::FileExistsAt(path));
 }
 
 TEST(CommandLineInfo, ParamFileKeptOnlyWhenAStartupRegistrationNamesIt)
@@ -217,7 +219,7 @@ TEST(CommandLineInfo, ParamFileKeptOnlyWhenAStartupRegistrationNamesIt)
         CommandLineInfo info;
         EXPECT_EQ(Parse(info, c.onCommandLine + FuSwitch(path)), 1);
         EXPECT_EQ(info.m_szPrinterName, L"x");
-        EXPECT_EQ(bench::FileExistsAt(path), c.kept) << c.onCommandLine << c.inFile;
+        EXPECT_EQ(testenv::FileExistsAt(path), c.kept) << c.onCommandLine << c.inFile;
         DeleteFileW(path.c_str());
     }
 }
@@ -225,11 +227,11 @@ TEST(CommandLineInfo, ParamFileKeptOnlyWhenAStartupRegistrationNamesIt)
 TEST(CommandLineInfo, MissingParamFileFailsWithoutCompletion)
 {
     const std::wstring printer = L"QS Missing File Printer";
-    bench::DeleteTestPrinter(printer);
-    ASSERT_TRUE(bench::AddTestPrinter(printer, L"LPT1:"));
+    testenv::DeleteTestPrinter(printer);
+    ASSERT_TRUE(testenv::AddTestPrinter(printer, L"LPT1:"));
     CommandLineInfo info;
     const int result = Parse(info, L"/P \"" + printer + L"\" /FU \"Q_S_no_such_file.tmp\" /M \"m\"");
-    bench::DeleteTestPrinter(printer);
+    testenv::DeleteTestPrinter(printer);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(info.m_szPrinterName, printer);
     EXPECT_EQ(info.m_szModelID, L"m");
@@ -265,7 +267,7 @@ TEST(CommandLineInfo, ParamFileBytesReadAsTextUpToTheFirstZero)
         EXPECT_EQ(Parse(info, L"/P \"x\" " + FuSwitch(path)), 1) << c.what;
         EXPECT_EQ(info.m_szCmdLine, c.text) << c.what;
         EXPECT_EQ(info.m_szPrinterName, c.printer) << c.what;
-        EXPECT_FALSE(bench::FileExistsAt(path)) << c.what;
+        EXPECT_FALSE(testenv::FileExistsAt(path)) << c.what;
     }
 }
 
@@ -281,7 +283,7 @@ TEST(CommandLineInfo, RingOfParamFilesEnds)
         CommandLineInfo info;
         Parse(info, FuSwitch(paths[0]));
         EXPECT_EQ(info.m_szPrinterName.substr(0, 1), L"p") << ring;
-        for (const std::wstring& path : paths) EXPECT_FALSE(bench::FileExistsAt(path)) << ring;
+        for (const std::wstring& path : paths) EXPECT_FALSE(testenv::FileExistsAt(path)) << ring;
     }
 }
 
@@ -325,7 +327,7 @@ TEST(CommandLineInfo, DeleteParamFileAsGivenOrInTheTemporaryFolder)
         if (!c.exists) DeleteFileW(path.c_str());
         CommandLineInfo info;
         EXPECT_EQ(info.DeleteParamFile((c.nameOnly ? FileNameOf(path) : path).c_str()), c.expected);
-        EXPECT_EQ(info.m_szTempPath, bench::TempFolder());
-        EXPECT_FALSE(bench::FileExistsAt(path));
+        EXPECT_EQ(info.m_szTempPath, testenv::TempFolder());
+        EXPECT_FALSE(testenv::FileExistsAt(path));
     }
 }

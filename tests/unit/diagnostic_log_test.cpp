@@ -13,11 +13,13 @@
 
 #include "base/diagnostic_log.h"
 #include "base/unique_handle.h"
-#include "support/bench.h"
+#include "support/files.h"
+#include "support/paths.h"
+#include "support/process.h"
 
 namespace {
 
-const std::wstring kLogFile = bench::TempFolder() + L"qs_log_test.log";
+const std::wstring kLogFile = testenv::TempFolder() + L"qs_log_test.log";
 
 void SetSwitch(DWORD type, const void* data, DWORD size)
 {
@@ -81,7 +83,7 @@ TEST_F(DiagnosticLog, LogOffTouchesNoFile)
     EXPECT_EQ(InitLog(kLogFile.c_str(), L"Q_SIC"), 0);
     EXPECT_EQ(WriteLogStr(L"name", L"text"), 0);
     EXPECT_EQ(WriteLogNum(L"name", 1), 0);
-    EXPECT_FALSE(bench::FileExistsAt(kLogFile));
+    EXPECT_FALSE(testenv::FileExistsAt(kLogFile));
 }
 
 TEST_F(DiagnosticLog, WritesCrLfLinesAndRejectsNullArguments)
@@ -111,7 +113,7 @@ TEST_F(DiagnosticLog, MissingFolderOrOverlongPath)
 {
     const DWORD one = 1;
     SetSwitch(REG_DWORD, &one, 4);
-    const std::wstring missing = bench::TempFolder() + L"no such folder\\Q_S40IC.LOG";
+    const std::wstring missing = testenv::TempFolder() + L"no such folder\\Q_S40IC.LOG";
     EXPECT_EQ(InitLog(missing.c_str(), L"Q_SIC"), 1);  // on, but every line is lost
     EXPECT_EQ(WriteLog(L"lost"), 0);
     const std::wstring overlong = L"C:\\" + std::wstring(257, L'a');  // 260 characters: does not fit
@@ -155,17 +157,17 @@ TEST_F(DiagnosticLog, WritersInSeveralProcessesAtOnceLoseNoLine)
     SetSwitch(REG_DWORD, &one, 4);
     UniqueKernelHandle start(CreateEventW(nullptr, TRUE, FALSE, L"QS_LogWritersStart"));
     ASSERT_TRUE(start);
-    std::vector<std::unique_ptr<bench::Process>> writers;
+    std::vector<std::unique_ptr<testenv::Process>> writers;
     for (int p = 0; p < kProcesses; ++p) {
-        writers.push_back(std::make_unique<bench::Process>());
+        writers.push_back(std::make_unique<testenv::Process>());
         ASSERT_TRUE(
-            writers.back()->Start(bench::ToolPath(L"log_writer.exe"),
+            writers.back()->Start(testenv::ToolPath(L"log_writer.exe"),
                                   L"\"" + kLogFile + L"\" " + std::to_wstring(kLines) + L" QS_LogWritersStart"));
     }
     Sleep(500);  // every writer waits at the event
     SetEvent(start.get());
     for (auto& writer : writers) {
-        const bench::RunResult result = writer->Wait(120000);
+        const testenv::RunResult result = writer->Wait(120000);
         ASSERT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, 0u);
     }

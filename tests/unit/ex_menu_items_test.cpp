@@ -9,10 +9,10 @@
 
 #include "base/unique_handle.h"
 #include "frame/main_frame.h"
-#include "support/bench.h"
 #include "support/popup_probe.h"
+#include "support/printers.h"
 
-using namespace bench;
+using namespace testenv;
 
 namespace {
 

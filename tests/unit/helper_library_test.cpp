@@ -5,9 +5,11 @@
 #include "config/helper_library.h"
 #include "config/reg_redirect.h"
 #include "config/registry_key.h"
-#include "support/bench.h"
+#include "support/paths.h"
+#include "support/printers.h"
+#include "support/text.h"
 
-using namespace bench;
+using namespace testenv;
 
 namespace {
 

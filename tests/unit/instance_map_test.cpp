@@ -10,7 +10,7 @@
 
 #include "instances/instance_map.h"
 #include "instances/instance_table.h"
-#include "support/bench.h"
+#include "support/printers.h"
 
 using namespace instance_table;
 
@@ -530,8 +530,8 @@ TEST(InstanceMap, WindowHandlesTravelAsTheir32BitValue)
 
 TEST(InstanceMap, MapNameFromTheDriverOrTheDefault)
 {
-    using namespace bench;
-    ASSERT_TRUE(InstallBenchDriver(
+    using namespace testenv;
+    ASSERT_TRUE(InstallTestDriver(
         {L"QS Map Driver", L"QSMAPDRV", L"1234", L"", "REGENTER=1,\"MapFileName\",\"QsBenchMap\"\r\n"}));
     ASSERT_TRUE(AddTestPrinter(L"QS Map Printer", L"USB031", L"QS Map Driver"));
     ASSERT_TRUE(AddTestPrinter(L"QS Plain Printer", L"USB032"));

@@ -12,7 +12,8 @@
 #include "base/bounded_text.h"
 #include "base/unique_handle.h"
 #include "config/language.h"
-#include "support/bench.h"
+#include "support/paths.h"
+#include "support/text.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST(LanguageRules, ParseHexWord)
         {L"12345", 0x2345}, {L" 7 ", 7}, {L"g1", 1}, {L"1-2", 0x12},    {L"xyz", 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ParseHexWord(c.text), c.expected) << (c.text != nullptr ? bench::Narrow(c.text) : "(null)");
+        EXPECT_EQ(ParseHexWord(c.text), c.expected) << (c.text != nullptr ? testenv::Narrow(c.text) : "(null)");
 }
 
 TEST(LanguageRules, SplitEntries)
@@ -174,7 +175,7 @@ class LanguageFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder = bench::TempFolder() + L"qs_language_test\\";
+        m_folder = testenv::TempFolder() + L"qs_language_test\\";
         CreateDirectoryW(m_folder.c_str(), nullptr);
         m_dataFile = m_folder + L"MODEL.DAT";
     }
@@ -211,7 +212,7 @@ protected:
     {
         UniqueKernelHandle file(
             CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        ASSERT_TRUE(file) << bench::Narrow(path);
+        ASSERT_TRUE(file) << testenv::Narrow(path);
         DWORD written = 0;
         ASSERT_TRUE(
             ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &written, nullptr));
@@ -291,7 +292,7 @@ TEST_F(LanguageFiles, ResDllExistsInDataFileFolder)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ResDllExists(c.value, c.dataFile), c.expected)
-            << (c.value != nullptr ? bench::Narrow(c.value) : "(null)") << " in " << bench::Narrow(c.dataFile);
+            << (c.value != nullptr ? testenv::Narrow(c.value) : "(null)") << " in " << testenv::Narrow(c.dataFile);
     const std::wstring longName(kTextCapacity, L'L');
     EXPECT_EQ(ResDllExists(L"DEU.DLL", (m_folder + longName + L"\\MODEL.DAT").c_str()), 0);
 }
@@ -377,7 +378,7 @@ TEST_F(LanguageFiles, SettingOfTheUsersLanguage)
     for (const auto& c : cases) {
         wchar_t value[kTextCapacity] = L"x";
         EXPECT_EQ(GetLanguageSetting(c.key, value, c.capacity, m_dataFile.c_str()), c.expectedResult)
-            << (c.key != nullptr ? bench::Narrow(c.key) : "(null)") << " " << c.capacity;
+            << (c.key != nullptr ? testenv::Narrow(c.key) : "(null)") << " " << c.capacity;
         EXPECT_STREQ(value, c.expected);
     }
 }

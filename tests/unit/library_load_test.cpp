@@ -8,10 +8,12 @@
 
 #include "base/library_load.h"
 #include "base/unique_handle.h"
-#include "support/bench.h"
+#include "support/files.h"
+#include "support/paths.h"
 #include "support/pe_image.h"
+#include "support/text.h"
 
-using namespace bench;
+using namespace testenv;
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "frame/menu_command_text.h"
-#include "support/bench.h"
+#include "support/text.h"
 
-using bench::Narrow;
+using testenv::Narrow;
 
 TEST(MenuCommandText, ShellCommandSplitsAtBarElseBeforeSlashAndTrims)
 {

@@ -8,11 +8,11 @@
 #include "config/driver_menu_keys.h"
 #include "frame/main_frame.h"
 #include "frame/menu_lookup.h"
-#include "support/bench.h"
 #include "support/popup_probe.h"
+#include "support/printers.h"
 #include "unit/setup_bytes.h"
 
-using namespace bench;
+using namespace testenv;
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "base/diagnostic_log.h"
 #include "setupdata/setup_data_view.h"
-#include "support/bench.h"
+#include "support/printers.h"
 #include "utility/uty_call.h"
 
 namespace {
@@ -43,8 +43,8 @@ void operator delete(void* block, std::size_t) noexcept
 
 TEST(OutOfMemory, BoundariesAnswerNothingInsteadOfThrowing)
 {
-    ASSERT_TRUE(bench::AddTestPrinter(L"Bench Memory", L"USB017"));
-    const std::wstring driver = bench::TestDriverName();
+    ASSERT_TRUE(testenv::AddTestPrinter(L"Bench Memory", L"USB017"));
+    const std::wstring driver = testenv::TestDriverName();
     const std::wstring key = L"Software\\KOLBA\\ORVA\\Driver\\" + driver;
     EXPECT_EQ(SetupDataView::GetValueByPrinter(L"Bench Memory", key.c_str(), L"ModelID"), L"1234");
     {
@@ -55,5 +55,5 @@ TEST(OutOfMemory, BoundariesAnswerNothingInsteadOfThrowing)
         CUtyCall runner;
         EXPECT_FALSE(runner.IsUtyCallMenu(driver.c_str(), L"Bench Memory", L"1234", L"X /U2"));
     }
-    bench::DeleteTestPrinter(L"Bench Memory");
+    testenv::DeleteTestPrinter(L"Bench Memory");
 }

@@ -8,9 +8,13 @@
 #include "base/unique_handle.h"
 #include "config/printer_presence.h"
 #include "config/printer_records.h"
-#include "support/bench.h"
+#include "support/files.h"
+#include "support/paths.h"
+#include "support/printers.h"
+#include "support/process.h"
+#include "support/registry.h"
 
-using namespace bench;
+using namespace testenv;
 
 TEST(PrinterPresence, OnlyNoSuchPrinterMeansGone)
 {

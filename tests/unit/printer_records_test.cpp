@@ -9,9 +9,13 @@
 #include "base/unique_handle.h"
 #include "config/printer_records.h"
 #include "config/profile.h"
-#include "support/bench.h"
+#include "support/files.h"
+#include "support/kit_calls.h"
+#include "support/paths.h"
+#include "support/printers.h"
+#include "support/text.h"
 
-using namespace bench;
+using namespace testenv;
 
 namespace {
 
@@ -36,11 +40,11 @@ std::wstring InstallFolder()
 
 bool InstallDriver(const std::string& installPath)
 {
-    return InstallBenchDriver({kDriver, L"QSRECDRV", L"1234", L"",
-                               "REGENTER=1,\"InstallPath\",\"" + installPath +
-                                   "\"\r\n"
-                                   "REGENTER=1,\"Profile\",\"" +
-                                   Ascii(InstallFolder()) + "\\MODEL.INI\"\r\n"});
+    return InstallTestDriver({kDriver, L"QSRECDRV", L"1234", L"",
+                              "REGENTER=1,\"InstallPath\",\"" + installPath +
+                                  "\"\r\n"
+                                  "REGENTER=1,\"Profile\",\"" +
+                                  Ascii(InstallFolder()) + "\\MODEL.INI\"\r\n"});
 }
 
 std::wstring RecordPath(const wchar_t* target, int number)
@@ -258,9 +262,7 @@ TEST_F(PrinterRecords, PurgeStopsWithoutPrinterTarget)
 
 TEST_F(PrinterRecords, CreateWithDefaultsCallsThePrinterLibrary)
 {
-    const std::wstring calls = TempFolder() + L"qs_records_calls.txt";
-    DeleteFileW(calls.c_str());
-    SetEnvironmentVariableW(L"QS_KIT_CALLS", calls.c_str());
+    const RecordedKitCalls calls(L"qs_records_calls.txt");  // the printer library records in this process
     struct Case {
         const wchar_t* printer;
         const wchar_t* port;
@@ -293,15 +295,12 @@ TEST_F(PrinterRecords, CreateWithDefaultsCallsThePrinterLibrary)
     EXPECT_EQ(CreatePrinterRecordWithDefaults(kLivePrinter, L"FILE:", L"1234", 0, m_szPath, 260), 4);
     ASSERT_TRUE(InstallDriver(Ascii(InstallFolder())));
     SetCurrentDirectoryW(folder);
-    SetEnvironmentVariableW(L"QS_KIT_CALLS", nullptr);
 
-    std::ifstream in{std::filesystem::path(calls)};
+    std::ifstream in{std::filesystem::path(calls.Path())};
     std::string line;
     std::getline(in, line);
     EXPECT_EQ(line, "PrSetRegDefaultValue\tQS Records Live\tQS Records Driver\tFILE:\t1234");
     EXPECT_FALSE(std::getline(in, line));  // no other call reached a library
-    in.close();
-    DeleteFileW(calls.c_str());
 }
 
 TEST_F(PrinterRecords, FindOrCreateCreatesOnce)

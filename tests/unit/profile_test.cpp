@@ -5,12 +5,14 @@
 #include <string>
 
 #include "config/profile.h"
-#include "support/bench.h"
+#include "support/files.h"
+#include "support/paths.h"
 #include "support/popup_probe.h"
+#include "support/printers.h"
 #include "unit/setup_bytes.h"
 #include "utility/uty_call.h"
 
-using namespace bench;
+using namespace testenv;
 
 namespace {
 
@@ -62,7 +64,7 @@ protected:
     // Rewrites the setup data: every lookup reads it anew.
     static void Install(const std::string& lines)
     {
-        ASSERT_TRUE(InstallBenchDriver({kDriver, L"QSPROF", L"", L"", lines}));
+        ASSERT_TRUE(InstallTestDriver({kDriver, L"QSPROF", L"", L"", lines}));
     }
 };
 

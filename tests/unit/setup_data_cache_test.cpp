@@ -7,9 +7,10 @@
 #include "base/unique_handle.h"
 #include "setupdata/setup_data_cache.h"
 #include "setupdata/setup_data_view.h"
-#include "support/bench.h"
+#include "support/files.h"
+#include "support/printers.h"
 
-using namespace bench;
+using namespace testenv;
 
 TEST(SetupDataCacheRules, StableOnlyWhenWrittenAtLeastTheResolutionBeforeTheRead)
 {
@@ -59,7 +60,7 @@ class SetupDataCache : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(InstallBenchDriver({kDriver, L"QSCACHE", L"1234", L"", ""}));
+        ASSERT_TRUE(InstallTestDriver({kDriver, L"QSCACHE", L"1234", L"", ""}));
         ASSERT_TRUE(AddTestPrinter(kPrinter, L"USB018", kDriver));
         m_file = DriverDirectory() + L"\\QSCACHE.INF";
         ClearSetupDataCache();

@@ -6,11 +6,10 @@
 
 #include "config/profile.h"
 #include "setupdata/setup_data_source.h"
-#include "support/bench.h"
 #include "support/popup_probe.h"
 #include "unit/setup_bytes.h"
 
-using namespace bench;
+using namespace testenv;
 
 TEST(SetupDataSource, AnswersStringsOfItsOwnData)
 {

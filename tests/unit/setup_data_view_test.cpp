@@ -10,7 +10,10 @@
 #include "base/unique_handle.h"
 #include "setupdata/driver_file_locator.h"
 #include "setupdata/setup_data_view.h"
-#include "support/bench.h"
+#include "support/files.h"
+#include "support/paths.h"
+#include "support/printers.h"
+#include "support/text.h"
 
 namespace {
 
@@ -63,7 +66,7 @@ TEST(SetupDataView, LookupRules)
         {L"Software\\KOLBA\\ORVA\\Driver\\View Driver\\Menu", L"950", L"C:\\drv\\doc.txt"},
         {L"Software\\Other", L"ModelID", L""},
     };
-    for (const auto& c : cases) EXPECT_EQ(view.Lookup(c.key, c.name), c.expected) << bench::Narrow(c.name);
+    for (const auto& c : cases) EXPECT_EQ(view.Lookup(c.key, c.name), c.expected) << testenv::Narrow(c.name);
 }
 
 TEST(SetupDataView, BothTablesMustBeFilled)
@@ -133,7 +136,7 @@ protected:
         UniquePrinter handle(AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&pi)));
         ASSERT_TRUE(handle);
     }
-    void TearDown() override { bench::DeleteTestPrinter(kPrinter); }
+    void TearDown() override { testenv::DeleteTestPrinter(kPrinter); }
 
     static void WriteText(const std::wstring& path, const std::string& text)
     {
@@ -153,7 +156,7 @@ TEST_F(SpoolerDriver, LocatorFindsTheFilesByPrinterAndByDriver)
     WideString directory, dataFile, setupFile, driver;
     ASSERT_TRUE(locator.GetDriverDirectory(kPrinter, &directory));
     EXPECT_EQ(CompareStringOrdinal(directory.c_str(), -1, m_dir.c_str(), -1, TRUE), CSTR_EQUAL)
-        << bench::Narrow(directory);
+        << testenv::Narrow(directory);
     ASSERT_TRUE(locator.GetDriverDataFile(kPrinter, &dataFile));
     EXPECT_EQ(dataFile, directory + L"\\qsview.dat");
     ASSERT_TRUE(locator.GetDriverName(kPrinter, &driver));
@@ -181,7 +184,7 @@ TEST_F(SpoolerDriver, ViewAnswersByPrinterUntilThePrinterIsGoneAndByDriverAfter)
     ASSERT_TRUE(locator.GetDriverDirectory(kPrinter, &directory));
     EXPECT_EQ(SetupDataView::GetValueByDriver(kDriver, key, L"InstallPath"), directory + L"\\suite");
 
-    bench::DeleteTestPrinter(kPrinter);
+    testenv::DeleteTestPrinter(kPrinter);
     EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, key, L"ModelID"), L"");
     EXPECT_EQ(SetupDataView::GetValueByDriver(kDriver, key, L"ModelID"), L"4711");
     EXPECT_EQ(SetupDataView::GetValueByDriver(L"QS VIEW DRIVER", key, L"ModelID"), L"");
@@ -189,9 +192,9 @@ TEST_F(SpoolerDriver, ViewAnswersByPrinterUntilThePrinterIsGoneAndByDriverAfter)
 
 TEST(SetupDataFileOnDisk, TooLargeIsUnreadableAndAHolderForWritingDoesNotBlockReading)
 {
-    const std::wstring path = bench::TempFolder() + L"qs_setup_size.inf";
+    const std::wstring path = testenv::TempFolder() + L"qs_setup_size.inf";
     const std::string small = "[Install]\r\nREGPATH=1,\"HKEY_LOCAL_MACHINE\\Software\\X\"\r\n";
-    ASSERT_TRUE(bench::WriteBytes(path, small));
+    ASSERT_TRUE(testenv::WriteBytes(path, small));
     {
         // An installer rewriting the file keeps it open for writing and lets others read.
         UniqueKernelHandle holder(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -202,11 +205,11 @@ TEST(SetupDataFileOnDisk, TooLargeIsUnreadableAndAHolderForWritingDoesNotBlockRe
     }
     std::string large = small;
     large.resize(kMaxSetupDataBytes + 1, ';');
-    ASSERT_TRUE(bench::WriteBytes(path, large));
+    ASSERT_TRUE(testenv::WriteBytes(path, large));
     SetupDataFile file;
     EXPECT_FALSE(file.Open(path.c_str()));
     large.resize(kMaxSetupDataBytes);
-    ASSERT_TRUE(bench::WriteBytes(path, large));
+    ASSERT_TRUE(testenv::WriteBytes(path, large));
     EXPECT_TRUE(file.Open(path.c_str()));
     DeleteFileW(path.c_str());
 }

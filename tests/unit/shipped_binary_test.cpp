@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "base/unique_handle.h"
-#include "support/bench.h"
+#include "support/files.h"
+#include "support/paths.h"
 #include "support/pe_image.h"
+#include "support/text.h"
 
-using namespace bench;
+using namespace testenv;
 
 namespace {
 

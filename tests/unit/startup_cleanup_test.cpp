@@ -6,13 +6,17 @@
 
 #include "app/tray_icon_app.h"
 #include "config/run_value_scan.h"
-#include "support/bench.h"
+#include "config/startup_registration.h"
+#include "support/files.h"
+#include "support/paths.h"
+#include "support/registry.h"
+#include "support/text.h"
 
-using namespace bench;
+using namespace testenv;
 
 namespace {
 
-constexpr const wchar_t* kRunKey = L"software\\Microsoft\\Windows\\CurrentVersion\\Run";
+using startup_registration::kRunKey;  // where the program looks
 
 // Values as an enumeration hands them out, in order.
 class ListedValues final : public RunValueSource {

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "base/temp_file.h"
-#include "support/bench.h"
+#include "support/files.h"
+#include "support/paths.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void ExpectUniqueTempName(const wchar_t* name)
 {
     ASSERT_NE(name, nullptr);
     const std::wstring path = Lower(name);
-    const std::wstring folder = Lower(bench::TempFolder());
+    const std::wstring folder = Lower(testenv::TempFolder());
     EXPECT_EQ(path.substr(0, folder.size()), folder);
     EXPECT_EQ(path.substr(folder.size(), 3), L"q_s");
     EXPECT_EQ(path.substr(path.size() - 4), L".tmp");
@@ -37,7 +38,7 @@ TEST(TempFile, WriteReadDelete)
     EXPECT_EQ(written, sizeof content - 1);
     ExpectUniqueTempName(writer.Name());
     const std::wstring path = writer.Name();
-    ASSERT_TRUE(bench::FileExistsAt(path));
+    ASSERT_TRUE(testenv::FileExistsAt(path));
 
     TempFile reader;
     BYTE* data = nullptr;
@@ -50,7 +51,7 @@ TEST(TempFile, WriteReadDelete)
     EXPECT_EQ(reader.ReadAll(path.c_str()), 1) << "out parameters may be omitted";
 
     EXPECT_EQ(reader.Delete(), 1);
-    EXPECT_FALSE(bench::FileExistsAt(path));
+    EXPECT_FALSE(testenv::FileExistsAt(path));
     EXPECT_EQ(reader.Delete(), 1) << "nothing left to delete is no failure";
     EXPECT_EQ(reader.ReadAll(path.c_str(), &data, &size), 0);
     EXPECT_EQ(data, nullptr);
@@ -65,7 +66,7 @@ TEST(TempFile, DestroyingNeverDeletes)
         ASSERT_EQ(file.CreateName(), 1);
         path = file.Name();
     }
-    EXPECT_TRUE(bench::FileExistsAt(path));
+    EXPECT_TRUE(testenv::FileExistsAt(path));
     DeleteFileW(path.c_str());
 }
 
@@ -83,7 +84,7 @@ TEST(TempFile, CreateNameMakesANewEmptyFileEachTime)
     EXPECT_EQ(size, 2u);
     EXPECT_EQ(first.Delete(), 1);
     EXPECT_EQ(second.Delete(), 1);
-    EXPECT_FALSE(bench::FileExistsAt(reader.Name()));
+    EXPECT_FALSE(testenv::FileExistsAt(reader.Name()));
 }
 
 TEST(TempFile, RefusesWhatItCannotDo)
@@ -97,7 +98,7 @@ TEST(TempFile, RefusesWhatItCannotDo)
     EXPECT_EQ(file.Write(&byte, 1, nullptr), 0);
     EXPECT_EQ(file.Name(), nullptr) << "no file is made for a refused write";
     EXPECT_EQ(file.ReadAll(nullptr), 0);
-    EXPECT_EQ(file.ReadAll((bench::TempFolder() + L"Q_S_no_such_file.tmp").c_str()), 0);
+    EXPECT_EQ(file.ReadAll((testenv::TempFolder() + L"Q_S_no_such_file.tmp").c_str()), 0);
     EXPECT_EQ(file.Name(), nullptr);
     EXPECT_EQ(file.Close(), 1);
     EXPECT_EQ(file.Delete(), 1);

@@ -8,11 +8,14 @@
 #include <string>
 
 #include "base/library_load.h"
-#include "support/bench.h"
+#include "support/kit_calls.h"
+#include "support/paths.h"
+#include "support/process.h"
+#include "support/text.h"
 #include "utility/uty_call.h"
 #include "utility/uty_command.h"
 
-using namespace bench;
+using namespace testenv;
 
 TEST(UtyCommand, SemaphoreNameTurnsBackslashesIntoSlashesAndNeverCutsTheName)
 {
@@ -103,23 +106,13 @@ class UtyCallRunner : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_calls = TempFolder() + L"qs_uty_calls.txt";
-        DeleteFileW(m_calls.c_str());
-        SetEnvironmentVariableW(L"QS_KIT_CALLS", m_calls.c_str());
-        SetEnvironmentVariableW(L"QS_KIT_HOLD", kHoldEvent);
-        m_hold.reset(CreateEventW(nullptr, TRUE, FALSE, kHoldEvent));
-        ASSERT_TRUE(m_hold);
-    }
-    void TearDown() override
-    {
-        SetEvent(m_hold.get());
-        SetEnvironmentVariableW(L"QS_KIT_CALLS", nullptr);
-        SetEnvironmentVariableW(L"QS_KIT_HOLD", nullptr);
+        ASSERT_TRUE(m_calls.Hold());
+        ResetEvent(m_calls.Hold());  // the library's functions wait until a test lets them return
     }
 
     std::string Calls() const
     {
-        std::ifstream in(m_calls.c_str(), std::ios::binary);
+        std::ifstream in(m_calls.Path().c_str(), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     static std::wstring Command(const std::wstring& tail) { return KitPath(L"Q_SUTY.DLL") + tail; }
@@ -131,8 +124,7 @@ protected:
     // The unit is free: this runner could take it.
     static bool UnitFree(CUtyCall& runner) { return runner.CheckUtyCall(0) == TRUE; }
 
-    std::wstring m_calls;
-    UniqueKernelHandle m_hold;
+    RecordedKitCalls m_calls{L"qs_uty_calls.txt", kHoldEvent};  // set again and removed after each test
 };
 
 }  // namespace
@@ -153,7 +145,7 @@ TEST_F(UtyCallRunner, HeadCleaningRunsOnAWorkerAndHoldsTheUnitUntilItReturns)
     EXPECT_FALSE(UnitFree(runner));
     runner.StartUtyCall(L"Bench Utility", Command(L" /U1").c_str());  // dropped, not queued
 
-    SetEvent(m_hold.get());
+    SetEvent(m_calls.Hold());
     ASSERT_TRUE(WorkerEnded(runner));
     EXPECT_TRUE(UnitFree(runner));
     EXPECT_EQ(Calls(), "UtCleanHeadW\tBench Utility\n");
@@ -226,7 +218,7 @@ TEST_F(UtyCallRunner, WaitingCheckReturnsOnlyAfterTheExportReturnedAndKeepsTheUn
             SetEvent(static_cast<Release*>(self)->event);
             return 0;
         }
-    } release{m_hold.get()};
+    } release{m_calls.Hold()};
     UniqueKernelHandle releaser(CreateThread(nullptr, 0, Release::Run, &release, 0, nullptr));
     ASSERT_TRUE(releaser);
 
@@ -284,7 +276,7 @@ TEST_F(UtyCallRunner, ASemaphoreOfTwoUnitsStillRunsOneWorkerAtATime)
     EXPECT_EQ(WaitForSingleObject(peer.get(), 0), WAIT_OBJECT_0);
     ReleaseSemaphore(peer.get(), 1, nullptr);
 
-    SetEvent(m_hold.get());
+    SetEvent(m_calls.Hold());
     ASSERT_TRUE(WorkerEnded(runner));
     EXPECT_TRUE(UnitFree(runner));
     EXPECT_EQ(Calls(), "UtCleanHeadW\tBench Units\n");

@@ -1,0 +1,133 @@
+#include "support/process.h"
+
+#include <cstdio>
+
+#include "support/paths.h"
+#include "support/program_log.h"
+#include "support/text.h"
+
+namespace testenv {
+
+Process::~Process()
+{
+    if (m_pi.hProcess != nullptr) {
+        if (Running()) {
+            TerminateProcess(m_pi.hProcess, 99);
+            WaitForSingleObject(m_pi.hProcess, 5000);
+        }
+        CloseHandle(m_pi.hProcess);
+        CloseHandle(m_pi.hThread);
+    }
+}
+
+bool Process::Start(const std::wstring& program, const std::wstring& arguments)
+{
+    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                          &m_pi) != FALSE;
+}
+
+bool Process::Running() const
+{
+    return m_pi.hProcess != nullptr && WaitForSingleObject(m_pi.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+RunResult Process::Wait(DWORD timeoutMs)
+{
+    RunResult result;
+    result.processId = m_pi.dwProcessId;
+    if (m_pi.hProcess == nullptr) return result;
+    if (WaitForSingleObject(m_pi.hProcess, timeoutMs) == WAIT_OBJECT_0) {
+        result.finished = true;
+        GetExitCodeProcess(m_pi.hProcess, &result.exitCode);
+    }
+    return result;
+}
+
+RunResult RunProgram(const std::wstring& arguments, DWORD timeoutMs)
+{
+    Process process;
+    // A start refused by a busy Wine is reported and tried once more: the tests are about the program, not
+    // about CreateProcessW.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (process.Start(ProgramPath(), arguments)) return process.Wait(timeoutMs);
+        std::fprintf(stderr, "CreateProcessW failed with %lu: %s\n", GetLastError(), Narrow(arguments).c_str());
+        Sleep(200);
+    }
+    return {};
+}
+
+namespace {
+
+struct FrameSearch {
+    DWORD pid;
+    HWND found;
+};
+
+BOOL CALLBACK MatchFrameWindow(HWND hwnd, LPARAM param)
+{
+    auto* search = reinterpret_cast<FrameSearch*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    wchar_t cls[64] = {};
+    wchar_t title[64] = {};
+    GetClassNameW(hwnd, cls, 64);
+    GetWindowTextW(hwnd, title, 64);
+    if (pid == search->pid && lstrcmpW(cls, L"TrayIconWClass") == 0 && lstrcmpW(title, L"ORVA TrayIcon") == 0) {
+        search->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+HWND FindFrameWindow(DWORD processId)
+{
+    FrameSearch search{processId, nullptr};
+    EnumWindows(MatchFrameWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitForFrameWindow(DWORD processId, DWORD timeoutMs)
+{
+    return PollUntil(timeoutMs, [processId] { return FindFrameWindow(processId); });
+}
+
+HWND StartRunningInstance(Process& program, const std::wstring& arguments)
+{
+    if (!program.Start(ProgramPath(), arguments)) return nullptr;
+    if (!WaitForLogLine(program.Id(), "MainFrame.StartUp() : Result : 1", 10000)) return nullptr;
+    return FindFrameWindow(program.Id());
+}
+
+RunningInstance::~RunningInstance()
+{
+    Close();
+}
+
+RunResult RunningInstance::Close(DWORD timeoutMs)
+{
+    if (m_process.Running() && m_frame != nullptr) PostMessageW(m_frame, WM_CLOSE, 0, 0);
+    return m_process.Wait(timeoutMs);
+}
+
+HWND RunningInstance::Start(const std::wstring& arguments)
+{
+    m_frame = StartRunningInstance(m_process, arguments);
+    return m_frame;
+}
+
+EnvironmentVariable::EnvironmentVariable(const wchar_t* name, const std::wstring& value) : m_name(name)
+{
+    SetEnvironmentVariableW(m_name, value.c_str());
+}
+
+EnvironmentVariable::~EnvironmentVariable()
+{
+    SetEnvironmentVariableW(m_name, nullptr);
+}
+
+}  // namespace testenv
