@@ -3,6 +3,8 @@
 #include "frame/main_frame.h"
 #include "instances/instance_map.h"
 
+#include <utility>
+
 namespace {
 
 constexpr const wchar_t* kMapFailedText = L"Insufficient memory.";
@@ -13,7 +15,7 @@ constexpr const wchar_t* kMapFailedCaption = L"KOLBA Lumetra 3";
 int CMainFrame::DuplicationChk()
 {
     WriteLog(L"CMainFrame::DuplicationChk : start");
-    m_hMapFile = nullptr;
+    m_hMapFile.reset();
     UniqueKernelHandle mapping;
     HWND other = nullptr;
     int result = 0;
@@ -31,13 +33,12 @@ int CMainFrame::DuplicationChk()
         WriteLog(L"exit : MultiExecuteCheck");
         WriteLogNum(L"result", result);
         if (result == 0) {
-            m_hMapFile = mapping.release();
+            m_hMapFile = std::move(mapping);
             WriteLog(L"enter : SethWindow");
             // Through the mapping the check used: the record it found or claimed is there, under the same lock.
-            WriteLogNum(L"exit : SethWindow",
-                        m_hMapFile != nullptr
-                            ? SethWindowSub(m_szPrinterName, m_szPortName, m_hWnd, kTraySelector, mapName, m_hMapFile)
-                            : -1);
+            WriteLogNum(L"exit : SethWindow", m_hMapFile ? SethWindowSub(m_szPrinterName, m_szPortName, m_hWnd,
+                                                                         kTraySelector, mapName, m_hMapFile.get())
+                                                         : -1);
             WriteLog(L"CMainFrame::DuplicationChk : end");
             return 1;
         }
