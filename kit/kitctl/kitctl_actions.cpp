@@ -111,7 +111,7 @@ std::wstring InstalledDriverFolder()
     DriverFileLocator locator;
     WideString dataFile;
     WideString folder;
-    locator.GetDriverFiles(kKitDriverName, &dataFile, &folder);
+    (void)locator.GetDriverFiles(kKitDriverName, &dataFile, &folder);  // not installed: the folder stays empty
     return folder;
 }
 
@@ -430,7 +430,7 @@ std::wstring Status(const KitCommand& command)
         text += FileLines(folder, Place::Driver);
         DriverFileLocator locator;
         WideString setupData;
-        locator.GetSetupDataFileByDriver(kKitDriverName, &setupData);
+        (void)locator.GetSetupDataFileByDriver(kKitDriverName, &setupData);  // none: stays empty
         text += L"  setup data: " + (setupData.empty() ? L"not found" : setupData) + L"\n";
     }
     text += L"ink ordering: " + std::wstring(InkOrderOn() ? L"on" : L"off") + L"\n";

@@ -63,7 +63,7 @@ std::wstring Title(const std::wstring& program, const CommandLineInfo& info)
     return title;
 }
 
-LRESULT CALLBACK StandInWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK StandInWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
 {
     switch (message) {
         case WM_CREATE: {

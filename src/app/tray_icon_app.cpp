@@ -68,7 +68,7 @@ int RunTrayProcess(HINSTANCE instance, const wchar_t* commandLine)
     KeepCurrentFolderOutOfLibrarySearch();
 
     wchar_t logPath[kTextCapacity] = {};
-    ChooseLogPath(logPath, kTextCapacity);
+    (void)ChooseLogPath(logPath, kTextCapacity);  // no path: the log stays off
     InitLog(logPath, kLogSwitchValue);
     WriteLog(L"***** LOG START ******");
 

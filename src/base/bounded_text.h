@@ -8,17 +8,18 @@ using WideString = std::wstring;
 
 inline constexpr std::size_t kTextCapacity = 260;
 
-bool CopyBounded(wchar_t* dst, std::size_t capacity, const wchar_t* src) noexcept;
-bool JoinBounded(wchar_t* dst, std::size_t capacity, const wchar_t* first, const wchar_t* second) noexcept;
-bool FormatBounded(wchar_t* dst, std::size_t capacity, const wchar_t* format, ...) noexcept;
+[[nodiscard]] bool CopyBounded(wchar_t* dst, std::size_t capacity, const wchar_t* src) noexcept;
+[[nodiscard]] bool JoinBounded(wchar_t* dst, std::size_t capacity, const wchar_t* first,
+                               const wchar_t* second) noexcept;
+[[nodiscard]] bool FormatBounded(wchar_t* dst, std::size_t capacity, const wchar_t* format, ...) noexcept;
 
 template <std::size_t N>
-bool CopyBounded(wchar_t (&dst)[N], const wchar_t* src) noexcept
+[[nodiscard]] bool CopyBounded(wchar_t (&dst)[N], const wchar_t* src) noexcept
 {
     return CopyBounded(dst, N, src);
 }
 template <std::size_t N>
-bool JoinBounded(wchar_t (&dst)[N], const wchar_t* first, const wchar_t* second) noexcept
+[[nodiscard]] bool JoinBounded(wchar_t (&dst)[N], const wchar_t* first, const wchar_t* second) noexcept
 {
     return JoinBounded(dst, N, first, second);
 }

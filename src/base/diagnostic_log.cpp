@@ -26,14 +26,14 @@ constexpr DWORD kLogLockWaitMs = 2000;
 // disk), so later lines only try it, without waiting, until it is free again.
 bool g_logLockStalled = false;
 
-// Takes the cross-process lock of the log file; false when it was not got (the line is written anyway).
-bool LockLogFile() noexcept
+// Takes the cross-process lock of the log file; empty when it was not got (the line is written anyway).
+UniqueMutexHold LockLogFile() noexcept
 {
-    if (!g_logFileLock) return false;
+    if (!g_logFileLock) return UniqueMutexHold();
     const DWORD wait = WaitForSingleObject(g_logFileLock.get(), g_logLockStalled ? 0 : kLogLockWaitMs);
     const bool locked = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
     g_logLockStalled = !locked;
-    return locked;
+    return UniqueMutexHold(locked ? g_logFileLock.get() : nullptr);
 }
 
 // The file keeps the line ends of a text-mode file: every line feed, also one inside a logged text, is
@@ -53,21 +53,11 @@ std::string WithCrLf(const std::string& text)
 // however the write ends.
 class LineTurn {
 public:
-    LineTurn() noexcept
-    {
-        AcquireSRWLockExclusive(&g_logLock);
-        m_fileLocked = LockLogFile();
-    }
-    ~LineTurn()
-    {
-        if (m_fileLocked) ReleaseMutex(g_logFileLock.get());
-        ReleaseSRWLockExclusive(&g_logLock);
-    }
-    LineTurn(const LineTurn&) = delete;
-    LineTurn& operator=(const LineTurn&) = delete;
+    LineTurn() noexcept : m_process(HoldExclusive(g_logLock)), m_file(LockLogFile()) {}
 
 private:
-    bool m_fileLocked = false;
+    UniqueSrwExclusive m_process;
+    UniqueMutexHold m_file;  // after the in-process lock: given back first
 };
 
 // Formats and writes one line; a line that cannot be formatted for want of memory is lost, the program goes on.
@@ -115,7 +105,7 @@ LogSwitch ReadLogSwitch(const wchar_t* valueName)
 
 int InitLog(const wchar_t* logPath, const wchar_t* valueName)
 {
-    AcquireSRWLockExclusive(&g_logLock);
+    const UniqueSrwExclusive turn = HoldExclusive(g_logLock);
     g_logEnabled = 0;
     g_logPath[0] = L'\0';
     int enabled = 0;
@@ -129,7 +119,6 @@ int InitLog(const wchar_t* logPath, const wchar_t* valueName)
         g_logFileLock.reset(CreateMutexW(nullptr, FALSE, lockName));
     }
     g_logEnabled = enabled;
-    ReleaseSRWLockExclusive(&g_logLock);
     return enabled;
 }
 
@@ -154,9 +143,8 @@ int WriteLogNum(const wchar_t* name, int number)
 int CloseLog()
 {
     // Each line opens and closes the file itself; only the cross-process lock stays open between lines.
-    AcquireSRWLockExclusive(&g_logLock);
+    const UniqueSrwExclusive turn = HoldExclusive(g_logLock);
     g_logFileLock.reset();
-    ReleaseSRWLockExclusive(&g_logLock);
     return 1;
 }
 

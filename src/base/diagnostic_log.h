@@ -24,4 +24,4 @@ int CloseLog();
 
 // The process entry's choice: the common application data folder + "\KOLBA\ORVA\Q_S40IC.LOG",
 // or "C:\Q_S40IC.LOG" when the shell does not report that folder. Returns false when it does not fit.
-bool ChooseLogPath(wchar_t* path, unsigned capacity);
+[[nodiscard]] bool ChooseLogPath(wchar_t* path, unsigned capacity);

@@ -63,18 +63,18 @@ void KeepCurrentFolderOutOfLibrarySearch() noexcept
     if (setDefault == nullptr || !setDefault(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS)) SetDllDirectoryW(L"");
 }
 
-HMODULE LoadDriverLibrary(const wchar_t* path) noexcept
+UniqueModule LoadDriverLibrary(const wchar_t* path) noexcept
 {
     if (path == nullptr || path[0] == L'\0') {
         SetLastError(ERROR_MOD_NOT_FOUND);
-        return nullptr;
+        return UniqueModule();
     }
     const LibraryNameKind kind = ClassifyLibraryName(path);
     if (kind == LibraryNameKind::Relative) {
         WriteLogStr(L"LoadDriverLibrary : refused, a relative path", path);
         SetLastError(ERROR_INVALID_NAME);
-        return nullptr;
+        return UniqueModule();
     }
-    return LoadLibraryExW(path, nullptr,
-                          LibraryLoadFlags(kind == LibraryNameKind::FullPath, LibrarySearchFlagsKnown()));
+    return UniqueModule(
+        LoadLibraryExW(path, nullptr, LibraryLoadFlags(kind == LibraryNameKind::FullPath, LibrarySearchFlagsKnown())));
 }

@@ -8,6 +8,8 @@
 // starts without them and uses the older calls that give the same protection.
 #include <windows.h>
 
+#include "base/unique_handle.h"
+
 // True for "X:\..." and "\\server\..." forms, the only ones that name one file whatever the current folder.
 bool IsFullyQualifiedPath(const wchar_t* path) noexcept;
 
@@ -33,4 +35,4 @@ bool LibrarySearchFlagsKnown() noexcept;
 void KeepCurrentFolderOutOfLibrarySearch() noexcept;
 
 // Loads a bare name or a full path as above; a relative path is refused (logged, ERROR_INVALID_NAME).
-HMODULE LoadDriverLibrary(const wchar_t* path) noexcept;
+[[nodiscard]] UniqueModule LoadDriverLibrary(const wchar_t* path) noexcept;

@@ -49,6 +49,7 @@ void FormatLogLockName(const wchar_t* path, wchar_t* name, std::size_t capacity)
         const wchar_t upper = (*c >= L'a' && *c <= L'z') ? static_cast<wchar_t>(*c - L'a' + L'A') : *c;
         hash = (hash ^ static_cast<std::uint16_t>(upper)) * 1099511628211ull;
     }
-    FormatBounded(name, capacity, L"Q_S40IC.LOG.lock.%08lX%08lX", static_cast<unsigned long>(hash >> 32),
-                  static_cast<unsigned long>(hash & 0xFFFFFFFFu));
+    // 33 characters: always fits the lock name's capacity.
+    (void)FormatBounded(name, capacity, L"Q_S40IC.LOG.lock.%08lX%08lX", static_cast<unsigned long>(hash >> 32),
+                        static_cast<unsigned long>(hash & 0xFFFFFFFFu));
 }

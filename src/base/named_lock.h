@@ -9,13 +9,12 @@
 class NamedLock {
 public:
     NamedLock(const wchar_t* name, DWORD waitMs) noexcept;
-    ~NamedLock();
     NamedLock(const NamedLock&) = delete;
     NamedLock& operator=(const NamedLock&) = delete;
 
-    bool Owned() const noexcept { return m_owned; }
+    bool Owned() const noexcept { return static_cast<bool>(m_hold); }
 
 private:
     UniqueKernelHandle m_mutex;
-    bool m_owned = false;
+    UniqueMutexHold m_hold;  // after the mutex: given back before the mutex is closed
 };

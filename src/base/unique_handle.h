@@ -23,7 +23,8 @@ public:
 
     Handle get() const noexcept { return m_h; }
     explicit operator bool() const noexcept { return Traits::IsValid(m_h); }
-    Handle release() noexcept { return std::exchange(m_h, Traits::Null()); }
+    // Whoever takes the handle takes the duty to close it.
+    [[nodiscard]] Handle release() noexcept { return std::exchange(m_h, Traits::Null()); }
 
     // Closing keeps the caller's last error intact, so a failure can still be reported after cleanup.
     void reset(Handle h = Traits::Null()) noexcept
@@ -112,11 +113,45 @@ struct WindowTraits {
     static bool IsValid(Handle h) noexcept { return h != nullptr; }
     static void Close(Handle h) noexcept { DestroyWindow(h); }
 };
+struct BitmapTraits {
+    using Handle = HBITMAP;
+    static Handle Null() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { DeleteObject(h); }
+};
 struct LocalMemTraits {
     using Handle = HLOCAL;
     static Handle Null() noexcept { return nullptr; }
     static bool IsValid(Handle h) noexcept { return h != nullptr; }
     static void Close(Handle h) noexcept { LocalFree(h); }
+};
+
+// A zero-filled block of the process heap (HeapAlloc), for answers whose size the system tells first.
+struct HeapMemTraits {
+    using Handle = void*;
+    static Handle Null() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { HeapFree(GetProcessHeap(), 0, h); }
+};
+// Not closes but gives back: a mutex this thread owns, a unit taken from a semaphore, an exclusive hold of
+// a slim reader/writer lock. The object itself stays open, owned elsewhere.
+struct MutexHoldTraits {
+    using Handle = HANDLE;
+    static Handle Null() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { ReleaseMutex(h); }
+};
+struct SemaphoreUnitTraits {
+    using Handle = HANDLE;
+    static Handle Null() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { ReleaseSemaphore(h, 1, nullptr); }
+};
+struct SrwExclusiveTraits {
+    using Handle = SRWLOCK*;
+    static Handle Null() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { ReleaseSRWLockExclusive(h); }
 };
 
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
@@ -131,3 +166,21 @@ using UniqueDc = UniqueHandle<DcTraits>;  // created DCs (CreateCompatibleDC, Cr
 using UniqueIcon = UniqueHandle<IconTraits>;
 using UniqueLocalMem = UniqueHandle<LocalMemTraits>;
 using UniqueWindow = UniqueHandle<WindowTraits>;  // windows of one's own thread only
+using UniqueBitmap = UniqueHandle<BitmapTraits>;
+using UniqueHeapMem = UniqueHandle<HeapMemTraits>;
+using UniqueMutexHold = UniqueHandle<MutexHoldTraits>;
+using UniqueSemaphoreUnit = UniqueHandle<SemaphoreUnitTraits>;
+using UniqueSrwExclusive = UniqueHandle<SrwExclusiveTraits>;
+
+// A zero-filled heap block of the given size; empty when the heap has no room for it.
+[[nodiscard]] inline UniqueHeapMem AllocateZeroed(SIZE_T bytes) noexcept
+{
+    return UniqueHeapMem(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes));
+}
+
+// Waits for the lock and holds it exclusively until the hold ends.
+[[nodiscard]] inline UniqueSrwExclusive HoldExclusive(SRWLOCK& lock) noexcept
+{
+    AcquireSRWLockExclusive(&lock);
+    return UniqueSrwExclusive(&lock);
+}

@@ -1,8 +1,5 @@
 #include "config/helper_library.h"
 
-#include <winspool.h>
-
-#include <cwchar>
 #include <memory>
 #include <new>
 
@@ -11,6 +8,7 @@
 #include "base/windows_version.h"
 #include "config/helper_entry_points.h"
 #include "config/profile.h"
+#include "setupdata/driver_file_locator.h"
 
 namespace {
 
@@ -21,8 +19,7 @@ constexpr int kOpenSlot = 1;                           // wide, ordinal 4
 constexpr int kCloseSlot = 9;                          // ANSI, ordinal 7
 constexpr LONG kNoHelperEntry = ERROR_INVALID_ACCESS;  // 12: no helper entry to call
 
-HelperLibraryManager* g_pHelperManager = nullptr;
-HMODULE g_hHelperModule = nullptr;  // shared by both module parts
+std::unique_ptr<HelperLibraryManager> g_pHelperManager;
 
 template <typename Fn>
 Fn EntryAs(FARPROC entry)
@@ -31,26 +28,18 @@ Fn EntryAs(FARPROC entry)
 }
 
 template <std::size_t N>
-int ResolveOrdinals(FARPROC (&entries)[N], const WORD (&ordinals)[N])
+int ResolveOrdinals(HMODULE library, FARPROC (&entries)[N], const WORD (&ordinals)[N])
 {
-    if (g_hHelperModule != nullptr) {
+    if (library != nullptr) {
         std::size_t i = 0;
         for (; i < N; ++i) {
-            entries[i] = GetProcAddress(g_hHelperModule, MAKEINTRESOURCEA(ordinals[i]));
+            entries[i] = GetProcAddress(library, MAKEINTRESOURCEA(ordinals[i]));
             if (entries[i] == nullptr) break;
         }
         if (i == N) return 1;
     }
     for (auto& entry : entries) entry = nullptr;
     return 0;
-}
-
-wchar_t* HeapCopy(const WideString& text)
-{
-    const SIZE_T bytes = (text.size() + 1) * sizeof(wchar_t);
-    auto* copy = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes));
-    if (copy != nullptr) std::wmemcpy(copy, text.c_str(), text.size() + 1);
-    return copy;
 }
 
 bool IsNt5OrLater()
@@ -81,29 +70,25 @@ void AnsiHelperTable::Clear()
     for (auto& entry : m_entries) entry = nullptr;
 }
 
-HelperModule::~HelperModule()
+int WideHelperModule::Resolve(HMODULE library)
 {
-    if (m_pszPath != nullptr) HeapFree(GetProcessHeap(), 0, m_pszPath);
-    m_pszPath = nullptr;
-    if (g_hHelperModule != nullptr) {
-        FreeLibrary(g_hHelperModule);
-        g_hHelperModule = nullptr;
-    }
+    return ResolveOrdinals(library, m_table.m_entries, kWideOrdinals);
 }
 
-void HelperModule::ReleaseLibrary()
+int AnsiHelperModule::Resolve(HMODULE library)
 {
-    if (!m_fOwns) return;
-    if (m_pszPath != nullptr) HeapFree(GetProcessHeap(), 0, m_pszPath);
-    m_pszPath = nullptr;
-    if (g_hHelperModule != nullptr) FreeLibrary(g_hHelperModule);
-    g_hHelperModule = nullptr;
-    m_fOwns = 0;
+    return ResolveOrdinals(library, m_table.m_entries, kAnsiOrdinals);
 }
 
-int WideHelperModule::Load(int kind, const wchar_t* name)
+HelperLibraryManager::~HelperLibraryManager()
 {
-    if (g_hHelperModule == nullptr) {
+    m_ansi.Unload();
+    m_wide.Unload();
+}
+
+int HelperLibraryManager::Load(int kind, const wchar_t* name)
+{
+    if (!m_library) {
         WideString path;
         if (kind == 4) {
             path = name != nullptr ? name : L"";
@@ -113,40 +98,9 @@ int WideHelperModule::Load(int kind, const wchar_t* name)
         }
         // A bare name is looked for only in the system's search order (the current folder is not part
         // of it), so a library planted next to whatever the user opened can never be loaded.
-        if (!path.empty() && FileExists(path.c_str())) {
-            if (m_pszPath != nullptr) HeapFree(GetProcessHeap(), 0, m_pszPath);
-            m_pszPath = HeapCopy(path);
-            HMODULE module = LoadDriverLibrary(path.c_str());
-            if (module != nullptr) {
-                g_hHelperModule = module;
-                m_fOwns = 1;
-            }
-        }
+        if (!path.empty() && FileExists(path.c_str())) m_library = LoadDriverLibrary(path.c_str());
     }
-    return ResolveOrdinals(m_table.m_entries, kWideOrdinals);
-}
-
-void WideHelperModule::Unload()
-{
-    m_table.Clear();
-    ReleaseLibrary();
-}
-
-int AnsiHelperModule::Resolve()
-{
-    return ResolveOrdinals(m_table.m_entries, kAnsiOrdinals);
-}
-
-void AnsiHelperModule::Unload()
-{
-    m_table.Clear();
-    ReleaseLibrary();
-}
-
-HelperLibraryManager::~HelperLibraryManager()
-{
-    m_ansi.Unload();
-    m_wide.Unload();
+    return m_wide.Resolve(m_library.get());
 }
 
 HelperPathResolver::HelperPathResolver(int kind, const wchar_t* name) : m_nKind(kind), m_szName(name ? name : L"") {}
@@ -158,31 +112,16 @@ void HelperPathResolver::FindDriverFiles()
     WideString driverPath;
     WideString dataFile;
     if (m_nKind == 1) {
-        UniquePrinter printer;
-        if (m_szName.empty() || !OpenPrinterW(const_cast<wchar_t*>(m_szName.c_str()), printer.put(), nullptr)) return;
-        DWORD needed = 0;
-        GetPrinterDriverW(printer.get(), nullptr, 3, nullptr, 0, &needed);
-        if (needed == 0) return;
-        std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[needed]());
-        if (!block || !GetPrinterDriverW(printer.get(), nullptr, 3, block.get(), needed, &needed)) return;
-        const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(block.get());
-        if (info->pDriverPath != nullptr) driverPath = info->pDriverPath;
-        if (info->pDataFile != nullptr) dataFile = info->pDataFile;
+        const PrinterDriverRecord record = ReadPrinterDriverRecord(m_szName.c_str());
+        if (record.info == nullptr) return;
+        if (record.info->pDriverPath != nullptr) driverPath = record.info->pDriverPath;
+        if (record.info->pDataFile != nullptr) dataFile = record.info->pDataFile;
     } else if (m_nKind == 2) {
-        DWORD needed = 0;
-        DWORD count = 0;
-        EnumPrinterDriversW(nullptr, nullptr, 2, nullptr, 0, &needed, &count);
-        if (needed == 0) return;
-        std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[needed]());
-        if (!block || !EnumPrinterDriversW(nullptr, nullptr, 2, block.get(), needed, &needed, &count)) return;
-        const auto* records = reinterpret_cast<const DRIVER_INFO_2W*>(block.get());
-        for (DWORD i = 0; i < count; ++i) {
-            if (records[i].pName != nullptr && lstrcmpiW(records[i].pName, m_szName.c_str()) == 0) {
-                if (records[i].pDriverPath != nullptr) driverPath = records[i].pDriverPath;
-                if (records[i].pDataFile != nullptr) dataFile = records[i].pDataFile;
-                break;
-            }
-        }
+        // The driver's name as a printer reports it: its spelling may differ from the list's.
+        const ListedDriverRecord record = FindDriverRecord(m_szName.c_str(), DriverNameMatch::IgnoreCase);
+        if (record.info == nullptr) return;
+        if (record.info->pDriverPath != nullptr) driverPath = record.info->pDriverPath;
+        if (record.info->pDataFile != nullptr) dataFile = record.info->pDataFile;
     } else if (m_nKind == 3) {
         m_szDataFile = m_szName;
         m_szFolder = FolderOf(m_szName);
@@ -213,23 +152,22 @@ WideString HelperPathResolver::LibraryPath()
 int LoadHelperLibrary(int kind, const wchar_t* name)
 {
     if (g_pHelperManager == nullptr) {
-        g_pHelperManager = new (std::nothrow) HelperLibraryManager;
+        g_pHelperManager.reset(new (std::nothrow) HelperLibraryManager);
         if (g_pHelperManager == nullptr) return 0;
     }
     if (name == nullptr || !IsNt5OrLater()) return 0;
-    if (g_pHelperManager->m_wide.Load(kind, name) != 1) return 0;
-    return g_pHelperManager->m_ansi.Resolve();
+    if (g_pHelperManager->Load(kind, name) != 1) return 0;
+    return g_pHelperManager->m_ansi.Resolve(g_pHelperManager->m_library.get());
 }
 
 void DestroyHelperLibraryManager()
 {
-    delete g_pHelperManager;
-    g_pHelperManager = nullptr;
+    g_pHelperManager.reset();
 }
 
 bool HelperLibraryLoaded()
 {
-    return g_hHelperModule != nullptr;
+    return g_pHelperManager != nullptr && g_pHelperManager->m_library;
 }
 
 LONG HelperRegCreateKeyExW(HKEY root, const wchar_t* subKey, DWORD reserved, wchar_t* className, DWORD options,

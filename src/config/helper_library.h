@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "base/bounded_text.h"
+#include "base/unique_handle.h"
 
 inline constexpr int kWideHelperSlots = 9;
 inline constexpr int kAnsiHelperSlots = 11;
@@ -20,38 +21,28 @@ struct AnsiHelperTable {
     FARPROC m_entries[kAnsiHelperSlots] = {};
 };
 
-class HelperModule {
+// The entry points of one table, resolved from the loaded library; all or none.
+class WideHelperModule {
 public:
-    HelperModule() = default;
-    virtual ~HelperModule();
-    virtual void Unload() {}
-    HelperModule(const HelperModule&) = delete;
-    HelperModule& operator=(const HelperModule&) = delete;
-
-protected:
-    void ReleaseLibrary();
-
-    wchar_t* m_pszPath = nullptr;  // heap copy of the path this part loaded the library from
-    int m_fOwns = 0;
-};
-
-class WideHelperModule : public HelperModule {
-public:
-    int Load(int kind, const wchar_t* name);
-    void Unload() override;
+    int Resolve(HMODULE library);
+    void Unload() { m_table.Clear(); }
     WideHelperTable m_table;
 };
 
-class AnsiHelperModule : public HelperModule {
+class AnsiHelperModule {
 public:
-    int Resolve();
-    void Unload() override;
+    int Resolve(HMODULE library);
+    void Unload() { m_table.Clear(); }
     AnsiHelperTable m_table;
 };
 
+// The library and both tables taken from it: the library is loaded once and freed after both tables are cleared.
 class HelperLibraryManager {
 public:
     virtual ~HelperLibraryManager();
+    int Load(int kind, const wchar_t* name);
+
+    UniqueModule m_library;  // first: freed last
     AnsiHelperModule m_ansi;
     WideHelperModule m_wide;
 };
@@ -75,11 +66,20 @@ private:
     WideString m_szLibraryPath;
 };
 
-int LoadHelperLibrary(int kind, const wchar_t* name);
+[[nodiscard]] int LoadHelperLibrary(int kind, const wchar_t* name);
 void DestroyHelperLibraryManager();
-bool HelperLibraryLoaded();
+[[nodiscard]] bool HelperLibraryLoaded();
 
 LONG HelperRegCreateKeyExW(HKEY root, const wchar_t* subKey, DWORD reserved, wchar_t* className, DWORD options,
                            REGSAM access, SECURITY_ATTRIBUTES* security, HKEY* key, DWORD* disposition);
 LONG HelperRegOpenKeyExW(HKEY root, const wchar_t* subKey, DWORD options, REGSAM access, HKEY* key);
 LONG HelperRegCloseKey(HKEY key);
+
+// A key opened or created through the helper library, closed through it.
+struct HelperRegKeyTraits {
+    using Handle = HKEY;
+    static Handle Null() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { HelperRegCloseKey(h); }
+};
+using UniqueHelperRegKey = UniqueHandle<HelperRegKeyTraits>;

@@ -9,6 +9,7 @@
 #include "base/bounded_text.h"
 #include "base/library_load.h"
 #include "base/named_lock.h"
+#include "base/spooler_read.h"
 #include "base/unique_handle.h"
 #include "config/printer_library_export.h"
 #include "config/printer_presence.h"
@@ -118,13 +119,9 @@ bool IsStalePrinterRecord(HKEY record)
     const PrinterPresence presence = OpenPrinterChecked(name, printer);
     // A record is removed only for a printer that no longer exists, never for a passing fault of the spooler.
     if (presence != PrinterPresence::Present) return presence == PrinterPresence::Gone;
-    // The size is learnt without a buffer: some spoolers write past a too-small one.
-    DWORD needed = 0;
-    GetPrinterW(printer.get(), 2, nullptr, 0, &needed);
-    if (needed == 0) return false;
-    UniqueLocalMem block(LocalAlloc(LMEM_FIXED, needed));
-    if (!block || !GetPrinterW(printer.get(), 2, static_cast<BYTE*>(block.get()), needed, &needed)) return false;
-    const auto* info = static_cast<const PRINTER_INFO_2W*>(block.get());
+    const SpoolerAnswer block = ReadPrinterInfo(printer.get(), 2);
+    if (!block) return false;
+    const auto* info = block.As<PRINTER_INFO_2W>();
     return info->pDriverName == nullptr || info->pPrintProcessor == nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "base/bounded_text.h"
+#include "base/spooler_read.h"
 #include "base/unique_handle.h"
 #include "config/language.h"
 
@@ -19,18 +20,12 @@ BOOL OpenPrinterForUse(const wchar_t* printer, HANDLE* handle, PRINTER_DEFAULTSW
 namespace {
 
 // The printer's level-2 record in a block of its own; empty when the printer cannot be asked.
-std::unique_ptr<BYTE[]> PrinterInfo2(const wchar_t* printer)
+SpoolerAnswer PrinterInfo2(const wchar_t* printer)
 {
-    if (printer == nullptr || printer[0] == L'\0') return nullptr;
+    if (printer == nullptr || printer[0] == L'\0') return SpoolerAnswer();
     UniquePrinter handle;
-    if (!OpenPrinterForUse(printer, handle.put(), nullptr)) return nullptr;
-    // The size is learnt without a buffer: some spoolers write past a too-small one.
-    DWORD needed = 0;
-    GetPrinterW(handle.get(), 2, nullptr, 0, &needed);
-    if (needed == 0) return nullptr;
-    std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[needed]());
-    if (!block || !GetPrinterW(handle.get(), 2, block.get(), needed, &needed)) return nullptr;
-    return block;
+    if (!OpenPrinterForUse(printer, handle.put(), nullptr)) return SpoolerAnswer();
+    return ReadPrinterInfo(handle.get(), 2);
 }
 
 bool CopyField(wchar_t* out, std::size_t capacity, const wchar_t* field)
@@ -85,9 +80,9 @@ int GetPrinterDriverName(const wchar_t* printer, wchar_t* driver, std::size_t ca
 {
     if (driver == nullptr || capacity == 0) return 0;
     driver[0] = L'\0';
-    const std::unique_ptr<BYTE[]> block = PrinterInfo2(printer);
+    const SpoolerAnswer block = PrinterInfo2(printer);
     if (!block) return 0;
-    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(block.get());
+    const auto* info = block.As<PRINTER_INFO_2W>();
     return CopyField(driver, capacity, info->pDriverName) ? 1 : 0;
 }
 
@@ -96,9 +91,9 @@ int GetPrinterDriverAndPort(const wchar_t* printer, wchar_t* driver, std::size_t
 {
     if (driver == nullptr || port == nullptr || driverCapacity == 0 || portCapacity == 0) return 0;
     driver[0] = port[0] = L'\0';
-    const std::unique_ptr<BYTE[]> block = PrinterInfo2(printer);
+    const SpoolerAnswer block = PrinterInfo2(printer);
     if (!block) return 0;
-    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(block.get());
+    const auto* info = block.As<PRINTER_INFO_2W>();
     const bool haveDriver = CopyField(driver, driverCapacity, info->pDriverName);
     const bool havePort = CopyField(port, portCapacity, info->pPortName);
     return haveDriver || havePort ? 1 : 0;

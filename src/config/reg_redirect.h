@@ -10,5 +10,5 @@ enum RedirectKind {
 
 extern int g_fRegRedirect;
 
-int InitRegRedirect(int kind, const wchar_t* name);
+[[nodiscard]] int InitRegRedirect(int kind, const wchar_t* name);
 void TermRegRedirect();

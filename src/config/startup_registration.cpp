@@ -44,13 +44,14 @@ void DeleteStartupReg(const wchar_t* printer, const wchar_t* paramFile)
 {
     WriteLog(L"CTrayIconApp::DeleteStartupReg");
     RegistryKey key(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS);
-    if (!key.m_fOpen) return;
+    if (!key.IsOpen()) return;
     if (printer != nullptr && printer[0] != L'\0') {
-        key.DeleteValue(printer);
+        (void)key.DeleteValue(printer);  // a value that is not there is gone already
         return;
     }
     RunKeyValues values(key);
-    if (const std::optional<WideString> name = FindRunValueNaming(values, paramFile)) key.DeleteValue(name->c_str());
+    if (const std::optional<WideString> name = FindRunValueNaming(values, paramFile))
+        (void)key.DeleteValue(name->c_str());  // best effort, as for the printer's own value
 }
 
 void DelOldIconRegFile(HKEY root, const wchar_t* subKey, const wchar_t* valueName)
@@ -59,7 +60,7 @@ void DelOldIconRegFile(HKEY root, const wchar_t* subKey, const wchar_t* valueNam
     WriteLogStr(L"SubKey", subKey);
     WriteLogStr(L"Entry", valueName);
     RegistryKey key(root, subKey, 1, KEY_ALL_ACCESS);
-    if (!key.m_fOpen) return;
+    if (!key.IsOpen()) return;
     // Read whatever its length: a long program path must not hide the parameter file behind it.
     const WideString param = key.QueryStringValue(valueName, L"", 0);
     WriteLogStr(L"csParam", param.c_str());

@@ -3,10 +3,12 @@
 #include "frame/main_frame.h"
 #include "instances/instance_map.h"
 
+#include <utility>
+
 int CMainFrame::DuplicationChk()
 {
     WriteLog(L"CMainFrame::DuplicationChk : start");
-    m_hMapFile = nullptr;
+    m_hMapFile.reset();
     UniqueKernelHandle mapping;
     HWND other = nullptr;
     int result = 0;
@@ -24,13 +26,12 @@ int CMainFrame::DuplicationChk()
         WriteLog(L"exit : MultiExecuteCheck");
         WriteLogNum(L"result", result);
         if (result == 0) {
-            m_hMapFile = mapping.release();
+            m_hMapFile = std::move(mapping);
             WriteLog(L"enter : SethWindow");
             // Through the mapping the check used: the record it found or claimed is there, under the same lock.
-            WriteLogNum(L"exit : SethWindow",
-                        m_hMapFile != nullptr
-                            ? SethWindowSub(m_szPrinterName, m_szPortName, m_hWnd, kTraySelector, mapName, m_hMapFile)
-                            : -1);
+            WriteLogNum(L"exit : SethWindow", m_hMapFile ? SethWindowSub(m_szPrinterName, m_szPortName, m_hWnd,
+                                                                         kTraySelector, mapName, m_hMapFile.get())
+                                                         : -1);
             WriteLog(L"CMainFrame::DuplicationChk : end");
             return 1;
         }

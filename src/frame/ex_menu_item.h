@@ -4,6 +4,7 @@
 #include <oleacc.h>
 
 #include "base/bounded_text.h"
+#include "base/unique_handle.h"
 #include "config/driver_menu_keys.h"
 
 class ExMenuItem {
@@ -20,7 +21,7 @@ public:
     ExMenuItem& operator=(const ExMenuItem&) = delete;
 
     UINT m_nID = 0;
-    HBITMAP m_hBitmap = nullptr;
+    UniqueBitmap m_hBitmap;
     wchar_t m_szText[kTextCapacity];
     // The menu item's data: screen readers find the caption of an owner-drawn item through this block.
     MSAAMENUINFO m_msaa;

@@ -2,6 +2,7 @@
 
 #include "base/diagnostic_log.h"
 #include "base/temp_file.h"
+#include "base/unique_handle.h"
 #include "config/command_line_info.h"
 #include "config/param_file.h"
 #include "config/param_file_layout.h"
@@ -66,7 +67,7 @@ bool RefreshPortName(CMainFrame& frame)
     if (current.CompletePrinterInfo() != 1) return true;
     wchar_t port[kTextCapacity];
     if (!CopyBounded(port, current.m_szPortName.c_str())) return false;
-    CopyBounded(frame.m_szPortName, port);
+    (void)CopyBounded(frame.m_szPortName, port);  // fits: both hold the same capacity
     return true;
 }
 
@@ -78,9 +79,8 @@ BOOL CMainFrame::StartExe(wchar_t* commandLine, const wchar_t* application)
     PROCESS_INFORMATION process = {};
     const BOOL created =
         CreateProcessW(application, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
-    if (created) {
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
+    // Nothing waits for the program: both handles are closed at once.
+    const UniqueKernelHandle started(created ? process.hProcess : nullptr);
+    const UniqueKernelHandle thread(created ? process.hThread : nullptr);
     return created;
 }

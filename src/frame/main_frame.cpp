@@ -18,16 +18,6 @@ CMainFrame::CMainFrame()
     m_nExMenuItems = m_ExMenuItems ? kExMenuItemCount : 0;
 }
 
-CMainFrame::~CMainFrame()
-{
-    for (int i = 0; i < m_nExMenuItems; ++i) {
-        if (m_ExMenuItems[i].m_hBitmap != nullptr) {
-            DeleteObject(m_ExMenuItems[i].m_hBitmap);
-            m_ExMenuItems[i].m_hBitmap = nullptr;
-        }
-    }
-}
-
 BOOL CMainFrame::CreateFrameWindow(const wchar_t* className, const wchar_t* title, DWORD style, HINSTANCE instance,
                                    void* param)
 {
@@ -66,19 +56,18 @@ int CMainFrame::DestroyWindow()
         KillTimer(m_hWnd, m_nMaskTimer);
         m_nMaskTimer = 0;
     }
-    if (m_hMapFile != nullptr) {
-        ClearMapPrinter(m_hMapFile, m_szPrinterName, m_szPortName, 3, m_hWnd);
-        CloseHandle(m_hMapFile);
-        m_hMapFile = nullptr;
+    if (m_hMapFile) {
+        ClearMapPrinter(m_hMapFile.get(), m_szPrinterName, m_szPortName, 3, m_hWnd);
+        m_hMapFile.reset();
     }
     if (m_nid.hWnd != nullptr) {
         Shell_NotifyIconW(NIM_DELETE, &m_nid);
         m_nid.hWnd = nullptr;
     }
-    if (m_hMenu != nullptr) {
-        DestroyMenu(m_hMenu);
-        m_hMenu = nullptr;
-    }
+    // The shell has no icon of ours any more (or never took one).
+    m_nid.hIcon = nullptr;
+    for (auto& icon : m_hIcons) icon.reset();
+    m_hMenu.reset();
     if (m_nPrinterTimer != 0) {
         KillTimer(m_hWnd, m_nPrinterTimer);
         m_nPrinterTimer = 0;

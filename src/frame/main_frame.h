@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "base/bounded_text.h"
+#include "base/unique_handle.h"
 #include "frame/ex_menu_item.h"
 #include "setupdata/setup_data_source.h"
 #include "utility/uty_call.h"
@@ -41,7 +42,7 @@ class CMainFrame {
 public:
     CMainFrame();
     virtual int DestroyWindow();
-    virtual ~CMainFrame();
+    virtual ~CMainFrame() = default;
     CMainFrame(const CMainFrame&) = delete;
     CMainFrame& operator=(const CMainFrame&) = delete;
 
@@ -58,6 +59,8 @@ public:
     int StartUp();
     int LoadRegSet();
     int LoadResDll(const wchar_t* path);
+    // Frees the resource and bitmap libraries (the icons, menu and bitmaps copied out of them stay).
+    void ReleaseDriverLibraries() noexcept;
     int SetTrayIcon(UINT index, int add);
     // The prepared icon handed to the shell; FALSE when the shell refuses it (no taskbar yet).
     BOOL AddIconToShell();
@@ -108,24 +111,30 @@ public:
     // Instance coordination.
     int DuplicationChk();
 
+    // The driver's resource library and the bitmap library, from LoadResDll until the start-up has copied the
+    // icons, the menu and the items' bitmaps out of them. Declared before everything loaded from them, so they are
+    // freed after it. The bitmap library is a library of its own or, when there is none, the resource library.
+    UniqueModule m_hResDll;
+    UniqueModule m_hOwnBmpDll;
+    HMODULE m_hBmpDll = nullptr;  // not owned: m_hOwnBmpDll or m_hResDll
+
     std::unique_ptr<ExMenuItem[]> m_ExMenuItems;
     wchar_t m_szPortName[kTextCapacity];
     wchar_t m_szModelID[kTextCapacity];
     wchar_t m_szPrinterName[kTextCapacity];
     wchar_t m_szDriverName[kTextCapacity];
     wchar_t m_szTargetKey[kTextCapacity];
+    // Not owned: the window ends with WM_CLOSE's default processing, and its WM_DESTROY runs the clean-up
+    // (DestroyWindow) that releases what the window uses.
     HWND m_hWnd = nullptr;
-    HMENU m_hMenu = nullptr;
-    HANDLE m_hMapFile = nullptr;
+    UniqueMenu m_hMenu;
+    UniqueKernelHandle m_hMapFile;
     wchar_t m_szMessages[5][kTextCapacity];
     int m_fRemove = 0;
     int m_fIconInstall = 0;
-    HICON m_hIcons[3] = {};
+    UniqueIcon m_hIcons[3];
     UINT m_nIconSelected = 0;
     NOTIFYICONDATAW m_nid;
-    HMODULE m_hResDll = nullptr;
-    HMODULE m_hBmpDll = nullptr;
-    int m_fOwnBmpDll = 0;
     wchar_t m_szResDllPath[kTextCapacity];
     CUtyCall m_UtyCall;
     int m_fRtlMenu = 0;
@@ -141,7 +150,7 @@ public:
 
 extern CMainFrame* g_pMainFrame;
 
-LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 
 // Takes the printer's current port from the spooler into the frame. False when the new name does not fit,
 // with the frame's port left as it was; a printer that cannot be asked keeps it too.

@@ -26,7 +26,7 @@ UINT TaskbarCreatedMessage()
 
 }  // namespace
 
-LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept
 {
     CMainFrame* frame = g_pMainFrame;
     // One message is one operation: the spooler's answers about the driver are asked once within it.

@@ -58,7 +58,7 @@ BOOL IsInkOrderMenu(const SetupDataSource& setupData, const wchar_t* driver, UIN
     if (!item.ok) return FALSE;
     WideString value;
     const RegistryKey key(HKEY_LOCAL_MACHINE, item.keyPath, 0, KEY_READ);
-    if (key.m_fOpen) {
+    if (key.IsOpen()) {
         value = key.QueryStringValue(item.valueName, L"", kTextCapacity);
     } else {
         value = setupData.Value(item.keyPath, item.valueName);
@@ -89,7 +89,7 @@ BOOL GetDriverUpdateExeName(const SetupDataSource& setupData, const wchar_t* dri
         return FALSE;
     }
     wchar_t path[kTextCapacity];
-    JoinBounded(path, parts.drive, parts.folder);  // 2 + 255 characters always fit
+    (void)JoinBounded(path, parts.drive, parts.folder);  // 2 + 255 characters always fit
     WriteLogStr(L"CMainFrame::GetDriverUpdateExeName : Path", path);
     if (!JoinBounded(name, nameCapacity, parts.name, parts.extension) ||
         (wantFolder && !CopyBounded(folder, folderCapacity, path))) {
@@ -137,10 +137,10 @@ BOOL CMainFrame::IsEnableInkOrder()
     if (!FormatBounded(keyPath, kTextCapacity, L"Software\\KOLBA\\%ls IO_URL", m_szDriverName)) return FALSE;
     {
         const RegistryKey key(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ);
-        if (key.m_fOpen) return TRUE;
+        if (key.IsOpen()) return TRUE;
     }
     const RedirectableRegistryKey redirected(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ);
-    return redirected.m_fOpen ? TRUE : FALSE;
+    return redirected.IsOpen() ? TRUE : FALSE;
 }
 
 BOOL CMainFrame::IsInkOrderMenu(UINT id, const wchar_t* upperName)

@@ -24,17 +24,15 @@ bool SystemSizesRightOrderItems()
     windowClass.lpszClassName = kProbeClass;
     RegisterClassW(&windowClass);  // already registered by an earlier probe: fine
 
-    HMENU bar = CreateMenu();
-    if (bar == nullptr) return true;
-    AppendMenuW(bar, MF_STRING, 1, L"Menu");
-    AppendMenuW(bar, MF_STRING | MFT_RIGHTORDER, 2, L"Menu");
+    UniqueMenu menu(CreateMenu());
+    if (!menu) return true;
+    AppendMenuW(menu.get(), MF_STRING, 1, L"Menu");
+    AppendMenuW(menu.get(), MF_STRING | MFT_RIGHTORDER, 2, L"Menu");
+    const UniqueWindow window(CreateWindowExW(0, kProbeClass, L"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 200, nullptr,
+                                              menu.get(), instance, nullptr));
+    if (!window) return true;  // cannot tell: keep the layout as designed
     // The window owns the menu bar from here on and destroys it with itself.
-    UniqueWindow window(
-        CreateWindowExW(0, kProbeClass, L"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 200, nullptr, bar, instance, nullptr));
-    if (!window) {
-        DestroyMenu(bar);
-        return true;  // cannot tell: keep the layout as designed
-    }
+    const HMENU bar = menu.release();
     const LONG plain = ItemWidth(window.get(), bar, 0);
     const LONG rightOrder = ItemWidth(window.get(), bar, 1);
     return plain <= 0 || rightOrder > 0;

@@ -95,7 +95,7 @@ void CMainFrame::OnMeasureItem(WPARAM, MEASUREITEMSTRUCT* measure)
             }
         }
     }
-    const SIZE picture = PictureSize(item->m_hBitmap);
+    const SIZE picture = PictureSize(item->m_hBitmap.get());
     const int width =
         ItemWidth(GetSystemMetrics(SM_CXMENUCHECK), extent.cx, inMenuFont.cx, picture.cx, picture.cy, dpi);
     measure->itemWidth = static_cast<UINT>(width);
@@ -116,13 +116,13 @@ void CMainFrame::OnDrawItem(WPARAM, DRAWITEMSTRUCT* draw)
     if (const UniqueGdiObject brush{CreateSolidBrush(background)})
         FillRect(dc, &rect, static_cast<HBRUSH>(brush.get()));
 
-    const SIZE picture = PictureSize(item->m_hBitmap);
+    const SIZE picture = PictureSize(item->m_hBitmap.get());
     const ItemBox box = {rect.left, rect.top, rect.right, rect.bottom};
     const ItemLayout layout = LayOutItem(box, picture.cx, picture.cy, DpiOf(dc), m_fRtlMenu == 1);
     if (layout.hasPicture) {
         const ItemBox& at = layout.picture;
         if (const UniqueDc memory{CreateCompatibleDC(dc)}) {
-            const HGDIOBJ previous = SelectObject(memory.get(), item->m_hBitmap);
+            const HGDIOBJ previous = SelectObject(memory.get(), item->m_hBitmap.get());
             if (at.Width() == picture.cx && at.Height() == picture.cy) {
                 BitBlt(dc, at.left, at.top, at.Width(), at.Height(), memory.get(), 0, 0, SRCCOPY);
             } else {

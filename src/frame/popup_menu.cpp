@@ -59,7 +59,7 @@ int CMainFrame::OnTrayNotify(WPARAM, LPARAM lParam)
     }
     POINT cursor = {};
     GetCursorPos(&cursor);
-    HMENU popup = m_hMenu != nullptr ? GetSubMenu(m_hMenu, 0) : nullptr;
+    HMENU popup = m_hMenu ? GetSubMenu(m_hMenu.get(), 0) : nullptr;
     HWND owner = m_hWnd;
     while (owner != nullptr && (GetWindowLongW(owner, GWL_STYLE) & WS_CHILD) != 0) owner = GetParent(owner);
     if (popup == nullptr || owner == nullptr) return 1;
@@ -112,7 +112,7 @@ BOOL CMainFrame::AddExMenu(HMENU popup)
         if (command.empty()) continue;
 
         wchar_t caption[kTextCapacity] = {};
-        LoadStringW(m_hResDll, id, caption, static_cast<int>(kTextCapacity));  // cut at 259 characters
+        LoadStringW(m_hResDll.get(), id, caption, static_cast<int>(kTextCapacity));  // cut at 259 characters
         WriteLogStr(L"MenuName", caption);
         if (id == inkOrderId && !inkOrderEnabled) caption[0] = L'\0';
         if (caption[0] == L'\0') continue;
@@ -121,9 +121,9 @@ BOOL CMainFrame::AddExMenu(HMENU popup)
 
         ++shown;
         if (separatorList.TakeSeparatorBefore(shown)) AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
-        if (item->m_hBitmap != nullptr) DeleteObject(item->m_hBitmap);
-        item->m_hBitmap = LoadBitmapW(m_hBmpDll, MAKEINTRESOURCEW(id));
-        WriteLogNum(L"Bmp Handle", HandleNumber(item->m_hBitmap));
+        item->m_hBitmap.reset();
+        item->m_hBitmap.reset(LoadBitmapW(m_hBmpDll, MAKEINTRESOURCEW(id)));
+        WriteLogNum(L"Bmp Handle", HandleNumber(item->m_hBitmap.get()));
         item->m_nID = id;
         WriteLogNum(L"ID", static_cast<int>(id));
         if (!CopyBounded(item->m_szText, caption)) return FALSE;

@@ -61,9 +61,8 @@ int CMainFrame::StartUp()
     // check's own lines say which.
     if (DuplicationChk() == 0) return 0;
     if (m_fRemove) {
-        ClearMapPrinter(m_hMapFile, m_szPrinterName, m_szPortName, 3, m_hWnd);
-        if (m_hMapFile != nullptr) CloseHandle(m_hMapFile);
-        m_hMapFile = nullptr;
+        ClearMapPrinter(m_hMapFile.get(), m_szPrinterName, m_szPortName, 3, m_hWnd);
+        m_hMapFile.reset();
         return 0;
     }
     const int disabled = IsMonitoringDisabled(m_szPrinterName);
@@ -101,6 +100,11 @@ int CMainFrame::StartUp()
             return 0;
         }
     }
+    // The driver's libraries go when the start-up ends, however it ends (below, once all is copied out of them).
+    struct ReleaseLibraries {
+        CMainFrame& frame;
+        ~ReleaseLibraries() { frame.ReleaseDriverLibraries(); }
+    } const releaseLibraries{*this};
     if (!LoadResDll(m_szResDllPath)) {
         WriteLogStr(L"Start ended", L"no resource library");
         return -1;
@@ -111,8 +115,8 @@ int CMainFrame::StartUp()
         return 0;
     }
 
-    m_hMenu = LoadMenuW(m_hResDll, MAKEINTRESOURCEW(kPopupMenuId));
-    HMENU popup = m_hMenu != nullptr ? GetSubMenu(m_hMenu, 0) : nullptr;
+    m_hMenu.reset(LoadMenuW(m_hResDll.get(), MAKEINTRESOURCEW(kPopupMenuId)));
+    HMENU popup = m_hMenu ? GetSubMenu(m_hMenu.get(), 0) : nullptr;
     if (popup == nullptr) {
         WriteLogStr(L"Start ended", L"no popup menu");
         return 0;
@@ -147,14 +151,7 @@ int CMainFrame::StartUp()
     AddExMenu(popup);
 
     // The icons, the menu and the items' bitmaps were copied out: the driver's libraries go now.
-    FreeLibrary(m_hResDll);
-    m_hResDll = nullptr;
-    SetResourceModule(nullptr);
-    if (m_hBmpDll != nullptr && m_fOwnBmpDll == 1) {
-        FreeLibrary(m_hBmpDll);
-        m_fOwnBmpDll = 0;
-    }
-    m_hBmpDll = nullptr;
+    ReleaseDriverLibraries();
 
     if (m_szDatPath[0] != L'\0')
         m_nPrinterCheckPeriod = GetPrivateProfileIntW(m_szModelID, L"TrayIconEndTime", 0, m_szDatPath);
@@ -176,7 +173,7 @@ int CMainFrame::LoadRegSet()
         DWORD selected = m_nIconSelected;
         if (ReadDword(key.get(), kRecordTrayIconSelected, &selected)) m_nIconSelected = selected;
         DWORD enabled = 0;
-        ReadDword(key.get(), kRecordTrayIconEnable, &enabled);
+        (void)ReadDword(key.get(), kRecordTrayIconEnable, &enabled);  // not there: stays 0, the icon is off
         key.reset();
         if (enabled == 0) return 0;
     } else if (m_szDatPath[0] != L'\0') {
@@ -191,23 +188,25 @@ int CMainFrame::LoadResDll(const wchar_t* path)
 {
     WriteLog(L"CMainFrame::LoadResDll");
     // Loaded by full path only; the current folder is not part of the search order.
-    m_hResDll = path != nullptr && path[0] != L'\0' ? LoadDriverLibrary(path) : nullptr;
-    if (m_hResDll == nullptr) {
+    m_hResDll = path != nullptr && path[0] != L'\0' ? LoadDriverLibrary(path) : UniqueModule();
+    if (!m_hResDll) {
         ShowMessageBox(m_hWnd, m_szMessages[MSG_FILE_NOT_FOUND], m_szMessages[MSG_CAPTION], 0);
         return 0;
     }
-    SetResourceModule(m_hResDll);
+    SetResourceModule(m_hResDll.get());
     wchar_t bmpPath[kTextCapacity] = {};
-    HMODULE bitmaps = nullptr;
     if (GetBmpDllPath(bmpPath, kTextCapacity, m_szDriverName, m_szModelID, ProfileSetupData()) && bmpPath[0] != L'\0')
-        bitmaps = LoadDriverLibrary(bmpPath);
-    if (bitmaps != nullptr) {
-        m_hBmpDll = bitmaps;
-        m_fOwnBmpDll = 1;
-    } else {
-        m_hBmpDll = m_hResDll;
-    }
+        m_hOwnBmpDll = LoadDriverLibrary(bmpPath);
+    m_hBmpDll = m_hOwnBmpDll ? m_hOwnBmpDll.get() : m_hResDll.get();
     return 1;
+}
+
+void CMainFrame::ReleaseDriverLibraries() noexcept
+{
+    m_hResDll.reset();
+    SetResourceModule(nullptr);
+    m_hBmpDll = nullptr;
+    m_hOwnBmpDll.reset();
 }
 
 int CMainFrame::SetTrayIcon(UINT index, int add)
@@ -216,7 +215,7 @@ int CMainFrame::SetTrayIcon(UINT index, int add)
     if (!CopyBounded(m_nid.szTip, kNotifyTipChars, tip)) return 0;
     index = ClampIconIndex(index);
     if (!add) {
-        m_nid.hIcon = m_hIcons[index];
+        m_nid.hIcon = m_hIcons[index].get();
         Shell_NotifyIconW(NIM_MODIFY, &m_nid);
         return 1;
     }
@@ -230,10 +229,10 @@ int CMainFrame::SetTrayIcon(UINT index, int add)
     const int iconWidth = GetSystemMetrics(SM_CXSMICON);
     const int iconHeight = GetSystemMetrics(SM_CYSMICON);
     for (int i = 0; i < 3; ++i)
-        m_hIcons[i] = static_cast<HICON>(LoadImageW(m_hBmpDll, MAKEINTRESOURCEW(kIconIds[i]), IMAGE_ICON,
-                                                    iconWidth > 0 ? iconWidth : 16, iconHeight > 0 ? iconHeight : 16,
-                                                    LR_DEFAULTCOLOR));
-    m_nid.hIcon = m_hIcons[index];
+        m_hIcons[i].reset(static_cast<HICON>(LoadImageW(m_hBmpDll, MAKEINTRESOURCEW(kIconIds[i]), IMAGE_ICON,
+                                                        iconWidth > 0 ? iconWidth : 16,
+                                                        iconHeight > 0 ? iconHeight : 16, LR_DEFAULTCOLOR)));
+    m_nid.hIcon = m_hIcons[index].get();
     if (AddIconToShell()) return 1;
     WaitForShell();
     return 0;

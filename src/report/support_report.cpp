@@ -310,8 +310,8 @@ void AddParamFileSwitches(ReportLines& out, const wchar_t* named)
 void AddRunValue(ReportLines& out, const Identity& id)
 {
     RegistryKey run(HKEY_CURRENT_USER, startup_registration::kRunKey, 0, KEY_READ);
-    const bool present = run.m_fOpen && RegQueryValueExW(run.m_hKey, id.printer.c_str(), nullptr, nullptr, nullptr,
-                                                         nullptr) == ERROR_SUCCESS;
+    const bool present = run.IsOpen() && RegQueryValueExW(run.Handle(), id.printer.c_str(), nullptr, nullptr, nullptr,
+                                                          nullptr) == ERROR_SUCCESS;
     if (!present) {
         out.Add(L"Run value", L"not present (no start-up registration for this printer)");
         return;

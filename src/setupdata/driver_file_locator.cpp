@@ -2,26 +2,15 @@
 
 #include <winspool.h>
 
-#include <memory>
-#include <new>
+#include <cwchar>
+
+#include "base/unique_handle.h"
 
 #include "base/windows_version.h"
 
 namespace {
 
 constexpr DWORD kSetupNameChars = 64;  // the setup-data file name is kept to 63 characters
-
-// A zero-filled heap block freed on every path.
-struct HeapBuffer {
-    explicit HeapBuffer(DWORD bytes) : p(static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes))) {}
-    ~HeapBuffer()
-    {
-        if (p != nullptr) HeapFree(GetProcessHeap(), 0, p);
-    }
-    HeapBuffer(const HeapBuffer&) = delete;
-    HeapBuffer& operator=(const HeapBuffer&) = delete;
-    BYTE* p;
-};
 
 enum class DriverField { DriverPath, DataFile, Name };
 
@@ -41,18 +30,9 @@ bool FailedWithLastError(DWORD* error)
 template <typename Use>
 bool WithPrinterDriverInfo(const wchar_t* printer, Use use, DWORD* error = nullptr)
 {
-    PrinterHandle printerHandle;
-    HANDLE handle = nullptr;
-    if (!printerHandle.Open(printer, &handle)) return FailedWithLastError(error);
-    // The size is learnt without a buffer: some spoolers write a whole record into a one-byte one.
-    DWORD needed = 0;
-    SetLastError(ERROR_SUCCESS);
-    GetPrinterDriverW(handle, nullptr, 3, nullptr, 0, &needed);
-    if (needed == 0) return FailedWithLastError(error);
-    HeapBuffer buffer(needed);
-    if (buffer.p == nullptr) return Failed(error, ERROR_NOT_ENOUGH_MEMORY);
-    if (!GetPrinterDriverW(handle, nullptr, 3, buffer.p, needed, &needed)) return FailedWithLastError(error);
-    use(*reinterpret_cast<const DRIVER_INFO_3W*>(buffer.p));
+    const PrinterDriverRecord record = ReadPrinterDriverRecord(printer);
+    if (record.info == nullptr) return Failed(error, record.error);
+    use(*record.info);
     return true;
 }
 
@@ -122,23 +102,42 @@ WideString PlaceSetupDataFile(const WideString& name, const WideString& director
     return directory.empty() ? name : directory + L"\\" + name;
 }
 
-bool PrinterHandle::Open(const wchar_t* printer, HANDLE* handle)
+PrinterDriverRecord ReadPrinterDriverRecord(const wchar_t* printer) noexcept
 {
-    if (printer == nullptr || printer[0] == L'\0' || handle == nullptr) return false;
-    Close();
-    PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ACCESS_USE};
-    if (!OpenPrinterW(const_cast<wchar_t*>(printer), &m_hPrinter, &defaults)) {
-        m_hPrinter = nullptr;
-        return false;
+    PrinterDriverRecord record;
+    if (printer == nullptr || printer[0] == L'\0') {
+        record.error = GetLastError();
+        return record;
     }
-    *handle = m_hPrinter;
-    return true;
+    PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ACCESS_USE};
+    HANDLE opened = nullptr;
+    if (!OpenPrinterW(const_cast<wchar_t*>(printer), &opened, &defaults)) {
+        record.error = GetLastError();
+        return record;
+    }
+    const UniquePrinter handle(opened);
+    record.answer = ReadPrinterDriverInfo(handle.get(), 3);
+    record.error = record.answer.error;
+    record.info = record.answer.As<DRIVER_INFO_3W>();
+    return record;
 }
 
-void PrinterHandle::Close()
+ListedDriverRecord FindDriverRecord(const wchar_t* driver, DriverNameMatch match) noexcept
 {
-    if (m_hPrinter != nullptr) ClosePrinter(m_hPrinter);
-    m_hPrinter = nullptr;
+    ListedDriverRecord record;
+    record.answer = ReadPrinterDrivers(2);
+    record.error = record.answer.error;
+    const auto* records = record.answer.As<DRIVER_INFO_2W>();
+    if (records == nullptr || driver == nullptr) return record;
+    for (DWORD i = 0; i < record.answer.count; ++i) {
+        const wchar_t* name = records[i].pName;
+        if (name == nullptr) continue;
+        if (match == DriverNameMatch::IgnoreCase ? lstrcmpiW(name, driver) == 0 : std::wcscmp(name, driver) == 0) {
+            record.info = &records[i];
+            break;
+        }
+    }
+    return record;
 }
 
 bool DriverFileLocator::GetDriverFacts(const wchar_t* printer, DriverFacts* facts, DWORD* error)
@@ -182,7 +181,7 @@ bool DriverFileLocator::LocateSetupDataByDriver(const wchar_t* driver, WideStrin
     directory->clear();
     WideString dataFile;
     DWORD listError = ERROR_SUCCESS;
-    GetDriverFiles(driver, &dataFile, directory, &listError);
+    (void)GetDriverFiles(driver, &dataFile, directory, &listError);  // only the data file decides
     if (dataFile.empty()) return Failed(error, listError);
     const WideString name = ReadSetupDataName(dataFile, driver, error);
     if (name.empty()) return false;
@@ -208,7 +207,8 @@ bool DriverFileLocator::GetDriverDataFile(const wchar_t* printer, WideString* da
     const WideString file = PrinterDriverField(printer, DriverField::DataFile);
     if (file.empty()) return false;
     WideString directory;
-    if (file.find(L'\\') == WideString::npos) GetDriverDirectory(printer, &directory);
+    // Without a directory the file stays as named.
+    if (file.find(L'\\') == WideString::npos) (void)GetDriverDirectory(printer, &directory);
     *dataFile = PlaceDataFile(file, directory);
     return !dataFile->empty();
 }
@@ -228,23 +228,13 @@ bool DriverFileLocator::GetDriverFiles(const wchar_t* driver, WideString* dataFi
     dataFile->clear();
     directory->clear();
     if (driver == nullptr || driver[0] == L'\0') return Failed(error, ERROR_UNKNOWN_PRINTER_DRIVER);
-    DWORD needed = 0;
-    DWORD count = 0;
-    SetLastError(ERROR_SUCCESS);
-    // No size with success: no driver is installed at all.
-    if (EnumPrinterDriversW(nullptr, nullptr, 3, nullptr, 0, &needed, &count) && needed == 0)
-        return Failed(error, ERROR_UNKNOWN_PRINTER_DRIVER);
-    if (needed == 0) return FailedWithLastError(error);
-    HeapBuffer buffer(needed);
-    if (buffer.p == nullptr) return Failed(error, ERROR_NOT_ENOUGH_MEMORY);
-    if (!EnumPrinterDriversW(nullptr, nullptr, 3, buffer.p, needed, &needed, &count)) return FailedWithLastError(error);
-    const auto* records = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.p);
-    for (DWORD i = 0; i < count; ++i) {
-        // The driver must match exactly, code unit for code unit.
-        if (records[i].pName == nullptr || WideString(records[i].pName) != driver) continue;
-        if (records[i].pDriverPath != nullptr) *directory = DirectoryOfDriverPath(records[i].pDriverPath);
-        if (records[i].pDataFile != nullptr) *dataFile = PlaceDataFile(records[i].pDataFile, *directory);
-        break;
+    // The driver must match exactly, code unit for code unit.
+    const ListedDriverRecord record = FindDriverRecord(driver, DriverNameMatch::Exact);
+    // No error: no driver is installed at all, or none of that name.
+    if (record.info == nullptr && record.error != ERROR_SUCCESS) return Failed(error, record.error);
+    if (record.info != nullptr) {
+        if (record.info->pDriverPath != nullptr) *directory = DirectoryOfDriverPath(record.info->pDriverPath);
+        if (record.info->pDataFile != nullptr) *dataFile = PlaceDataFile(record.info->pDataFile, *directory);
     }
     if (dataFile->empty() && directory->empty()) return Failed(error, ERROR_UNKNOWN_PRINTER_DRIVER);
     return true;
@@ -258,11 +248,11 @@ bool DriverFileLocator::GetSetupDataFileByPrinter(const wchar_t* printer, WideSt
     WideString dataFile;
     if (!GetDriverDataFile(printer, &dataFile)) return false;
     WideString driver;
-    if (!IsNtPlatform()) GetDriverName(printer, &driver);
+    if (!IsNtPlatform()) (void)GetDriverName(printer, &driver);  // without a name the data file gives none
     const WideString name = ReadSetupDataName(dataFile, driver);
     if (name.empty()) return false;
     WideString directory;
-    GetDriverDirectory(printer, &directory);
+    (void)GetDriverDirectory(printer, &directory);  // without one the name stays as it is
     *path = PlaceSetupDataFile(name, directory);
     return !path->empty();
 }
@@ -274,7 +264,7 @@ bool DriverFileLocator::GetSetupDataFileByDriver(const wchar_t* driver, WideStri
     if (driver == nullptr || driver[0] == L'\0') return false;
     WideString dataFile;
     WideString directory;
-    GetDriverFiles(driver, &dataFile, &directory);
+    (void)GetDriverFiles(driver, &dataFile, &directory);  // only the data file decides
     if (dataFile.empty()) return false;
     const WideString name = ReadSetupDataName(dataFile, driver);
     if (name.empty()) return false;

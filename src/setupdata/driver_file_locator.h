@@ -1,23 +1,30 @@
 #pragma once
 // Finds a printer driver's directory, data file and setup-data file through the spooler.
 #include <windows.h>
+#include <winspool.h>
 
 #include "base/bounded_text.h"
+#include "base/spooler_read.h"
 
-class PrinterHandle {
-public:
-    PrinterHandle() = default;
-    virtual ~PrinterHandle() { Close(); }
-    PrinterHandle(const PrinterHandle&) = delete;
-    PrinterHandle& operator=(const PrinterHandle&) = delete;
-
-    bool Open(const wchar_t* printer, HANDLE* handle);
-    void Close();
-    HANDLE Get() const { return m_hPrinter; }
-
-private:
-    HANDLE m_hPrinter = nullptr;
+// The spooler's own records of a driver: read by printer (one open of the printer) or found by name in the
+// driver list. On failure error holds the error of the step that failed, ERROR_SUCCESS when nothing failed but
+// the spooler had no such record.
+struct PrinterDriverRecord {
+    SpoolerAnswer answer;
+    const DRIVER_INFO_3W* info = nullptr;  // into the answer; null when there is none
+    DWORD error = ERROR_SUCCESS;
 };
+[[nodiscard]] PrinterDriverRecord ReadPrinterDriverRecord(const wchar_t* printer) noexcept;
+
+// How a driver's name is compared with the names in the spooler's list. A printer reports its driver's name as
+// it was spelled when the printer was added, while the list keeps the spelling the driver was installed with.
+enum class DriverNameMatch { Exact, IgnoreCase };
+struct ListedDriverRecord {
+    SpoolerAnswer answer;
+    const DRIVER_INFO_2W* info = nullptr;  // the first record of that name, into the answer; null when none
+    DWORD error = ERROR_SUCCESS;           // of the listing; ERROR_SUCCESS also when it held no such driver
+};
+[[nodiscard]] ListedDriverRecord FindDriverRecord(const wchar_t* driver, DriverNameMatch match) noexcept;
 
 // What the spooler says of a printer's driver, asked with one open of the printer.
 struct DriverFacts {
@@ -32,19 +39,20 @@ public:
 
     // On failure, *error (when given) holds the error of the step that failed, ERROR_SUCCESS when nothing
     // failed but the spooler or the data file had no such entry (see lookup_fault.h).
-    bool GetDriverFacts(const wchar_t* printer, DriverFacts* facts, DWORD* error = nullptr);
+    [[nodiscard]] bool GetDriverFacts(const wchar_t* printer, DriverFacts* facts, DWORD* error = nullptr);
     // The setup-data file and the driver directory: for a printer with one open, for a driver with one listing.
-    bool LocateSetupDataByPrinter(const wchar_t* printer, WideString* path, WideString* directory,
-                                  DWORD* error = nullptr);
-    bool LocateSetupDataByDriver(const wchar_t* driver, WideString* path, WideString* directory,
-                                 DWORD* error = nullptr);
+    [[nodiscard]] bool LocateSetupDataByPrinter(const wchar_t* printer, WideString* path, WideString* directory,
+                                                DWORD* error = nullptr);
+    [[nodiscard]] bool LocateSetupDataByDriver(const wchar_t* driver, WideString* path, WideString* directory,
+                                               DWORD* error = nullptr);
 
-    bool GetDriverDirectory(const wchar_t* printer, WideString* directory);
-    bool GetDriverDataFile(const wchar_t* printer, WideString* dataFile);
-    bool GetDriverName(const wchar_t* printer, WideString* driver);
-    bool GetDriverFiles(const wchar_t* driver, WideString* dataFile, WideString* directory, DWORD* error = nullptr);
-    bool GetSetupDataFileByPrinter(const wchar_t* printer, WideString* path);
-    bool GetSetupDataFileByDriver(const wchar_t* driver, WideString* path);
+    [[nodiscard]] bool GetDriverDirectory(const wchar_t* printer, WideString* directory);
+    [[nodiscard]] bool GetDriverDataFile(const wchar_t* printer, WideString* dataFile);
+    [[nodiscard]] bool GetDriverName(const wchar_t* printer, WideString* driver);
+    [[nodiscard]] bool GetDriverFiles(const wchar_t* driver, WideString* dataFile, WideString* directory,
+                                      DWORD* error = nullptr);
+    [[nodiscard]] bool GetSetupDataFileByPrinter(const wchar_t* printer, WideString* path);
+    [[nodiscard]] bool GetSetupDataFileByDriver(const wchar_t* driver, WideString* path);
 };
 
 // The pure rules, for tests: a driver path's directory (cut at its last backslash, whole without one),

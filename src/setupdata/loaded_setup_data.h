@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/bounded_text.h"
+#include "base/unique_handle.h"
 #include "setupdata/setup_data_parser.h"
-#include "setupdata/sync_object.h"
 
 class DriverFileLocator;
 
@@ -16,24 +16,24 @@ class DriverFileLocator;
 template <typename Entry>
 class SetupDataTable {
 public:
-    SetupDataTable() : m_pMutex(new (std::nothrow) MutexObject) {}
+    SetupDataTable() : m_mutex(CreateMutexW(nullptr, FALSE, nullptr)) {}
     virtual ~SetupDataTable() = default;
     SetupDataTable(const SetupDataTable&) = delete;
     SetupDataTable& operator=(const SetupDataTable&) = delete;
 
     virtual void RemoveAll()
     {
-        ScopedLock lock(m_pMutex.get(), true);
+        const UniqueMutexHold lock = Lock();
         m_entries.clear();
     }
     void Assign(std::vector<std::unique_ptr<Entry>>&& entries)
     {
-        ScopedLock lock(m_pMutex.get(), true);
+        const UniqueMutexHold lock = Lock();
         m_entries = std::move(entries);
     }
     std::size_t Count() const
     {
-        ScopedLock lock(m_pMutex.get(), true);
+        const UniqueMutexHold lock = Lock();
         return m_entries.size();
     }
     bool IsEmpty() const { return Count() == 0; }
@@ -41,15 +41,22 @@ public:
     template <typename Predicate>
     const Entry* FindFirst(Predicate accept) const
     {
-        ScopedLock lock(m_pMutex.get(), true);
+        const UniqueMutexHold lock = Lock();
         for (const auto& entry : m_entries)
             if (accept(*entry)) return entry.get();
         return nullptr;
     }
 
 private:
+    // Held until the operation ends; a table whose mutex could not be created locks nothing.
+    [[nodiscard]] UniqueMutexHold Lock() const noexcept
+    {
+        const bool owned = m_mutex && WaitForSingleObject(m_mutex.get(), INFINITE) == WAIT_OBJECT_0;
+        return UniqueMutexHold(owned ? m_mutex.get() : nullptr);
+    }
+
     std::vector<std::unique_ptr<Entry>> m_entries;
-    std::unique_ptr<MutexObject> m_pMutex;
+    UniqueKernelHandle m_mutex;  // unnamed, not initially owned
 };
 
 class LoadedSetupData {

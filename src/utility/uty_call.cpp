@@ -16,23 +16,6 @@ DWORD WINAPI UtyCallThread(void* runner) noexcept
     return 0;
 }
 
-// The semaphore unit taken by the user-interface thread: given back on every early return, unless it was
-// handed over to a worker.
-class SemaphoreUnit {
-public:
-    explicit SemaphoreUnit(HANDLE semaphore) noexcept : m_hSemaphore(semaphore) {}
-    ~SemaphoreUnit()
-    {
-        if (m_hSemaphore != nullptr) ReleaseSemaphore(m_hSemaphore, 1, nullptr);
-    }
-    SemaphoreUnit(const SemaphoreUnit&) = delete;
-    SemaphoreUnit& operator=(const SemaphoreUnit&) = delete;
-    void HandOver() noexcept { m_hSemaphore = nullptr; }
-
-private:
-    HANDLE m_hSemaphore;
-};
-
 bool TryTake(HANDLE semaphore) noexcept
 {
     return WaitForSingleObject(semaphore, 0) == WAIT_OBJECT_0;
@@ -117,7 +100,8 @@ void CUtyCall::StartUtyCall(const wchar_t* printer, const wchar_t* command)
         if (!m_hSemaphore) return;
     }
     if (!TryTake(m_hSemaphore.get())) return;  // one runs already, here or in another process
-    SemaphoreUnit unit(m_hSemaphore.get());
+    // Given back on every early return, unless it is handed over to a worker.
+    UniqueSemaphoreUnit unit(m_hSemaphore.get());
     // A semaphore created elsewhere with more units lets a second start take one while this runner's worker
     // still reads the path and number that the start would overwrite.
     if (m_fWorkerRuns) {
@@ -133,7 +117,7 @@ void CUtyCall::StartUtyCall(const wchar_t* printer, const wchar_t* command)
         m_fWorkerRuns = false;
         return;
     }
-    unit.HandOver();
+    (void)unit.release();  // the worker gives it back (WorkerGivesUnitBack)
     m_hThread.reset(thread);
 }
 
@@ -169,14 +153,14 @@ BOOL CUtyCall::CheckUtyCall(int wait)
     if (wait == 1) m_fClosing = true;
     if (!m_hSemaphore) return TRUE;  // no function was ever started here
     if (wait == 1) {
-        if (m_fHoldsClosingUnit) return TRUE;
-        m_fHoldsClosingUnit = WaitAnsweringSentMessages(m_hSemaphore.get());
+        if (m_closingUnit) return TRUE;
+        if (WaitAnsweringSentMessages(m_hSemaphore.get())) m_closingUnit.reset(m_hSemaphore.get());
         // The worker gives the unit back just before it ends; its last line belongs before the clean-up. With
         // a semaphore of more units the unit just taken may not even be the worker's.
         if (m_hThread) WaitAnsweringSentMessages(m_hThread.get());
         return TRUE;
     }
-    if (m_fHoldsClosingUnit) {  // the close's own unit: no function runs, the clean-up's checks go on
+    if (m_closingUnit) {  // the close's own unit: no function runs, the clean-up's checks go on
         WriteLog(L"Utility not executing");
         return TRUE;
     }
@@ -191,7 +175,5 @@ BOOL CUtyCall::CheckUtyCall(int wait)
 
 void CUtyCall::EndClosing() noexcept
 {
-    if (!m_fHoldsClosingUnit) return;
-    m_fHoldsClosingUnit = false;
-    ReleaseSemaphore(m_hSemaphore.get(), 1, nullptr);
+    m_closingUnit.reset();
 }

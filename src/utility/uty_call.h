@@ -49,8 +49,10 @@ public:
     // This runner's worker holds a unit: from the start until the worker gives the unit back, after which it
     // reads none of the runner's buffers any more.
     std::atomic<bool> m_fWorkerRuns{false};
-    bool m_fClosing = false;           // set by the close's wait, never cleared
-    bool m_fHoldsClosingUnit = false;  // the close's wait took the unit, and EndClosing has not given it back
+    bool m_fClosing = false;  // set by the close's wait, never cleared
+    // The unit the close's wait took, until EndClosing gives it back; after the semaphore, so it is given back
+    // before the semaphore is closed.
+    UniqueSemaphoreUnit m_closingUnit;
 
 private:
     void WorkerGivesUnitBack() noexcept;

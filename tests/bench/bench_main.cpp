@@ -345,15 +345,17 @@ void BenchPopup(const Options& options)
     SetLog(false);
     InitLog(nullptr, L"Q_SIC");  // this process measures with the log off, as the program runs by default
     const std::wstring library = DriverDirectory() + L"\\" + kPopupLibrary;
-    UniqueModule resources(LoadLibraryExW(library.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
     auto* frame = new CMainFrame;  // the process's one frame, as in the program; never deleted
+    frame->m_hResDll.reset(LoadLibraryExW(library.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    const HMODULE resources = frame->m_hResDll.get();
     g_pMainFrame = frame;
     frame->CreateFrameWindow(L"TrayIconWClass", L"ORVA TrayIcon", WS_OVERLAPPEDWINDOW, GetModuleHandleW(nullptr),
                              nullptr);
-    CopyBounded(frame->m_szPrinterName, printer);
-    CopyBounded(frame->m_szDriverName, driver);
-    CopyBounded(frame->m_szModelID, L"1234");
-    frame->m_hResDll = frame->m_hBmpDll = resources.get();
+    // Short names of this bench: they fit.
+    (void)CopyBounded(frame->m_szPrinterName, printer);
+    (void)CopyBounded(frame->m_szDriverName, driver);
+    (void)CopyBounded(frame->m_szModelID, L"1234");
+    frame->m_hBmpDll = resources;
     g_frameProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(frame->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EndMenuWhenIdle)));
 
@@ -370,7 +372,7 @@ void BenchPopup(const Options& options)
             } else {
                 wchar_t caption[kTextCapacity];
                 for (UINT id = 920; id <= 998; ++id)
-                    if (LoadStringW(resources.get(), id, caption, kTextCapacity) > 0)
+                    if (LoadStringW(resources, id, caption, kTextCapacity) > 0)
                         AppendMenuW(popup.get(), MF_STRING, id, caption);
             }
             const double built = NowMs();
@@ -379,12 +381,11 @@ void BenchPopup(const Options& options)
             if (idle > 0) (program ? shownProgram : shownPlain).push_back(idle - start);
             for (int i = 0; i < frame->m_nExMenuItems; ++i) {  // the next round builds the records anew
                 frame->m_ExMenuItems[i].m_nID = 0;
-                if (frame->m_ExMenuItems[i].m_hBitmap != nullptr) DeleteObject(frame->m_ExMenuItems[i].m_hBitmap);
-                frame->m_ExMenuItems[i].m_hBitmap = nullptr;
+                frame->m_ExMenuItems[i].m_hBitmap.reset();
             }
         }
     }
-    frame->m_hResDll = frame->m_hBmpDll = nullptr;
+    frame->ReleaseDriverLibraries();
     DeleteTestPrinter(printer);
 
     Header("The popup with all 79 extra items (cold setup-data cache, as at start-up)");

@@ -58,17 +58,16 @@ TEST(ExMenuItems, ItemDataBeginsWithTheScreenReaderBlock)
     ASSERT_TRUE(InstallPopupDriver({kDriver, L"QSPOPITM", kPopupLibrary, "",
                                     MenuValue("920", "C:\\Kit\\a.exe") + MenuValue("931", "C:\\Kit\\b.exe")}));
     ASSERT_TRUE(AddTestPrinter(kPrinter, L"USB033", kDriver));
-    const UniqueModule library(
-        LoadLibraryExW((DriverDirectory() + L"\\" + kPopupLibrary).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
-    ASSERT_TRUE(library);
     {
         CMainFrame frame;
-        CopyBounded(frame.m_szPrinterName, kPrinter);
-        CopyBounded(frame.m_szDriverName, kDriver);
-        frame.m_hResDll = frame.m_hBmpDll = library.get();
+        ASSERT_TRUE(CopyBounded(frame.m_szPrinterName, kPrinter));
+        ASSERT_TRUE(CopyBounded(frame.m_szDriverName, kDriver));
+        frame.m_hResDll.reset(
+            LoadLibraryExW((DriverDirectory() + L"\\" + kPopupLibrary).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+        ASSERT_TRUE(frame.m_hResDll);
+        frame.m_hBmpDll = frame.m_hResDll.get();
         const UniqueMenu popup(CreatePopupMenu());
         ASSERT_TRUE(frame.AddExMenu(popup.get()));
-        frame.m_hResDll = frame.m_hBmpDll = nullptr;
         EXPECT_EQ(GetMenuItemCount(popup.get()), 3);  // the separator and the two items
 
         for (UINT id : {920u, 931u}) {
@@ -92,7 +91,7 @@ TEST(ExMenuItems, ItemDataBeginsWithTheScreenReaderBlock)
 TEST(ExMenuItems, MeasureAndDrawLeaveItemsOutsideTheTableAlone)
 {
     CMainFrame frame;
-    CopyBounded(frame.ExMenuItemById(920)->m_szText, L"Item 920");
+    ASSERT_TRUE(CopyBounded(frame.ExMenuItemById(920)->m_szText, L"Item 920"));
     const COLORREF fill = RGB(1, 2, 3);
     for (UINT id : {900u, 901u, 919u, 999u, 1000u}) {
         SCOPED_TRACE(id);

@@ -121,20 +121,20 @@ TEST_F(HelperLibrary, RedirectableKeyGoesThroughTheHelperOnlyWhileSwitchedOn)
     g_fRegRedirect = 1;
     {
         RedirectableRegistryKey redirected(HKEY_CURRENT_USER, subKey, 1, 0);
-        EXPECT_EQ(redirected.m_fOpen, 0);
+        EXPECT_FALSE(redirected.IsOpen());
         RegistryKey plain(HKEY_CURRENT_USER, subKey, 1, 0);
-        EXPECT_EQ(plain.m_fOpen, 1);
+        EXPECT_TRUE(plain.IsOpen());
     }
     g_fRegRedirect = 0;
     {
         RedirectableRegistryKey direct(HKEY_CURRENT_USER, subKey, 0, 0);
-        EXPECT_EQ(direct.m_fOpen, 1);
+        EXPECT_TRUE(direct.IsOpen());
     }
     ASSERT_EQ(InitRegRedirect(REDIRECT_BY_LIBRARY, KitPath(L"Q_DAUDF1.DLL").c_str()), 1);
     EXPECT_EQ(InitRegRedirect(REDIRECT_BY_DRIVER, L"anything"), 1);  // already on
     {
         RedirectableRegistryKey viaHelper(HKEY_CURRENT_USER, subKey, 0, KEY_READ);
-        EXPECT_EQ(viaHelper.m_fOpen, 1);
+        EXPECT_TRUE(viaHelper.IsOpen());
         EXPECT_EQ(viaHelper.QueryStringValue(L"missing", L"dflt", 260), L"dflt");
     }
     EXPECT_EQ(InitRegRedirect(7, L"x"), 1);  // still on: kind is not looked at

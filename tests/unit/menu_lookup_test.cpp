@@ -41,8 +41,8 @@ protected:
     {
         ASSERT_TRUE(InstallPopupDriver({kDriver, L"QSPOPLKP", kPopupLibrary, driverValues, menuValues}));
         ASSERT_TRUE(AddTestPrinter(kPrinter, L"USB034", kDriver));
-        CopyBounded(m_frame.m_szPrinterName, kPrinter);
-        CopyBounded(m_frame.m_szDriverName, kDriver);
+        ASSERT_TRUE(CopyBounded(m_frame.m_szPrinterName, kPrinter));
+        ASSERT_TRUE(CopyBounded(m_frame.m_szDriverName, kDriver));
     }
     CMainFrame m_frame;
 };

@@ -24,17 +24,17 @@ TEST(RegistryKey, CreateOpenAndValues)
     {
         RegistryKey fresh;
         EXPECT_TRUE(fresh.Create(HKEY_CURRENT_USER, kKey, nullptr, KEY_ALL_ACCESS));  // new key
-        SetText(fresh.m_hKey, L"short", L"abc");
-        SetText(fresh.m_hKey, L"long", std::wstring(149, L'x'));  // 300 bytes with the terminator
-        const BYTE raw[4] = {'a', 0, 'b', 0};                     // stored without a terminator
-        RegSetValueExW(fresh.m_hKey, L"raw", 0, REG_SZ, raw, sizeof raw);
+        SetText(fresh.Handle(), L"short", L"abc");
+        SetText(fresh.Handle(), L"long", std::wstring(149, L'x'));  // 300 bytes with the terminator
+        const BYTE raw[4] = {'a', 0, 'b', 0};                       // stored without a terminator
+        RegSetValueExW(fresh.Handle(), L"raw", 0, REG_SZ, raw, sizeof raw);
     }
     RegistryKey existing(HKEY_CURRENT_USER, kKey, 1, 0);
-    EXPECT_EQ(existing.m_fOpen, 1);
-    EXPECT_EQ(existing.m_samDesired, static_cast<REGSAM>(KEY_ALL_ACCESS));
+    EXPECT_TRUE(existing.IsOpen());
+    EXPECT_EQ(existing.Access(), static_cast<REGSAM>(KEY_ALL_ACCESS));
     RegistryKey again;
     EXPECT_FALSE(again.Create(HKEY_CURRENT_USER, kKey, nullptr, KEY_READ));  // existing: FALSE, but open
-    EXPECT_EQ(again.m_fOpen, 1);
+    EXPECT_TRUE(again.IsOpen());
 
     EXPECT_EQ(existing.QueryStringValue(L"short", L"d", 260), L"abc");
     EXPECT_EQ(existing.QueryStringValue(L"long", L"d", 260), L"d");  // does not fit 260 bytes
@@ -64,10 +64,10 @@ TEST(RegistryKey, EnumValueReadsNamesAndDataOfAnyLength)
     {
         RegistryKey key;
         key.Create(HKEY_CURRENT_USER, kKey, nullptr, KEY_ALL_ACCESS);
-        SetText(key.m_hKey, L"a", longData);  // sorted first here
-        SetText(key.m_hKey, longName.c_str(), L"named");
+        SetText(key.Handle(), L"a", longData);  // sorted first here
+        SetText(key.Handle(), longName.c_str(), L"named");
         const BYTE odd[3] = {'o', 0, 'd'};  // odd length, no terminator
-        RegSetValueExW(key.m_hKey, L"z", 0, REG_BINARY, odd, sizeof odd);
+        RegSetValueExW(key.Handle(), L"z", 0, REG_BINARY, odd, sizeof odd);
     }
     RegistryKey key(HKEY_CURRENT_USER, kKey, 0, KEY_READ);
     std::map<std::wstring, std::wstring> seen;
@@ -107,7 +107,7 @@ TEST(RegistryKey, OpeningAgainClosesTheKeyHeldBefore)
     };
     for (const Step& step : steps) {
         ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, kKey, KEY_READ)) << step.what;
-        const HKEY first = key.m_hKey;
+        const HKEY first = key.Handle();
         step.reopen(key);
         key.Close();
         // Both handles are closed now; had the first one leaked, it would still answer.

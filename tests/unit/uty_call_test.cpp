@@ -92,8 +92,8 @@ TEST(LibraryLoad, FullyQualifiedPathsAreTheOnlyOnesThatNameOneFile)
     EXPECT_TRUE(IsFullyQualifiedPath(L"\\\\server\\share\\x.dll"));
     for (const wchar_t* relative : {L"UTIL.DLL", L".\\UTIL.DLL", L"..\\x\\UTIL.DLL", L"C:UTIL.DLL", L"\\UTIL.DLL", L""})
         EXPECT_FALSE(IsFullyQualifiedPath(relative)) << Narrow(relative);
-    EXPECT_EQ(LoadDriverLibrary(L""), nullptr);
-    EXPECT_EQ(LoadDriverLibrary(nullptr), nullptr);
+    EXPECT_FALSE(LoadDriverLibrary(L""));
+    EXPECT_FALSE(LoadDriverLibrary(nullptr));
 }
 
 namespace {

@@ -1,0 +1,90 @@
+// The spooler's answers read into blocks of their own, and the driver records found through them, against the
+// prefix's real spooler.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <winspool.h>
+
+#include <string>
+
+#include "base/spooler_read.h"
+#include "base/unique_handle.h"
+#include "setupdata/driver_file_locator.h"
+#include "support/bench.h"
+
+namespace {
+
+constexpr const wchar_t* kPrinter = L"Bench Spooler Read";
+
+class SpoolerRead : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(bench::AddTestPrinter(kPrinter, L"USB061")); }
+    void TearDown() override { bench::DeleteTestPrinter(kPrinter); }
+};
+
+std::wstring Lowered(std::wstring text)
+{
+    for (wchar_t& c : text)
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    return text;
+}
+
+}  // namespace
+
+TEST_F(SpoolerRead, AnswersComeInABlockOfTheirOwnOrWithTheError)
+{
+    PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ACCESS_USE};
+    UniquePrinter printer;
+    ASSERT_TRUE(OpenPrinterW(const_cast<wchar_t*>(kPrinter), printer.put(), &defaults));
+
+    const SpoolerAnswer info = ReadPrinterInfo(printer.get(), 2);
+    ASSERT_TRUE(info);
+    EXPECT_STREQ(info.As<PRINTER_INFO_2W>()->pPrinterName, kPrinter);
+    EXPECT_EQ(std::wstring(info.As<PRINTER_INFO_2W>()->pDriverName), bench::TestDriverName());
+
+    const SpoolerAnswer driver = ReadPrinterDriverInfo(printer.get(), 3);
+    ASSERT_TRUE(driver);
+    EXPECT_EQ(std::wstring(driver.As<DRIVER_INFO_3W>()->pName), bench::TestDriverName());
+
+    const SpoolerAnswer drivers = ReadPrinterDrivers(2);
+    ASSERT_TRUE(drivers);
+    EXPECT_GE(drivers.count, 1u);
+
+    // A failed read keeps its error, also as the last error.
+    const SpoolerAnswer badLevel = ReadPrinterInfo(printer.get(), 99);
+    EXPECT_FALSE(badLevel);
+    EXPECT_EQ(badLevel.error, static_cast<DWORD>(ERROR_INVALID_LEVEL));
+    EXPECT_EQ(GetLastError(), badLevel.error);
+}
+
+TEST_F(SpoolerRead, DriverNameMatchIsTheCallersChoice)
+{
+    const std::wstring installed = bench::TestDriverName();
+    struct Case {
+        std::wstring name;
+        DriverNameMatch match;
+        bool found;
+    };
+    const Case cases[] = {
+        {installed, DriverNameMatch::Exact, true},
+        {installed, DriverNameMatch::IgnoreCase, true},
+        {Lowered(installed), DriverNameMatch::Exact, false},
+        {Lowered(installed), DriverNameMatch::IgnoreCase, true},
+        {L"No Such Driver", DriverNameMatch::IgnoreCase, false},
+    };
+    for (const Case& c : cases) {
+        const ListedDriverRecord record = FindDriverRecord(c.name.c_str(), c.match);
+        EXPECT_EQ(record.info != nullptr, c.found) << bench::Narrow(c.name);
+        EXPECT_EQ(record.error, static_cast<DWORD>(ERROR_SUCCESS)) << bench::Narrow(c.name);
+        if (record.info != nullptr) {
+            EXPECT_EQ(std::wstring(record.info->pName), installed);
+        }
+    }
+
+    const PrinterDriverRecord byPrinter = ReadPrinterDriverRecord(kPrinter);
+    ASSERT_NE(byPrinter.info, nullptr);
+    EXPECT_EQ(std::wstring(byPrinter.info->pName), installed);
+    const PrinterDriverRecord unknown = ReadPrinterDriverRecord(L"No Such Printer");
+    EXPECT_EQ(unknown.info, nullptr);
+    EXPECT_EQ(unknown.error, static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+}
