@@ -183,7 +183,7 @@ int GetDatPath(wchar_t* out, std::size_t capacity, const wchar_t* driver, const 
     out[0] = L'\0';
     if (IsEmpty(driver) || IsEmpty(model)) return 0;
     if (GetComponentPath(out, capacity, L"Profile", L"", driver, model, setupData)) return 1;
-    const WideString value = setupData.Value(L"Software\\KOLBA\\ORVA\\Profile", model);
+    const WideString value = setupData.Value(kProfileKey, model);
     if (value.empty()) return Fail(out, capacity);
     return CopyBounded(out, capacity, value.c_str()) ? 1 : 0;
 }

@@ -10,6 +10,8 @@
 
 // The driver key below HKEY_LOCAL_MACHINE is this prefix followed by the driver name.
 inline constexpr const wchar_t* kDriverKeyPrefix = L"Software\\KOLBA\\ORVA\\Driver\\";
+// The installation profile's key in the setup data: one value per model, naming its data file.
+inline constexpr const wchar_t* kProfileKey = L"Software\\KOLBA\\ORVA\\Profile";
 
 BOOL OpenPrinterForUse(const wchar_t* printer, HANDLE* handle, PRINTER_DEFAULTSW* defaults);
 int GetPrinterDriverAndPort(const wchar_t* printer, wchar_t* driver, std::size_t driverCapacity, wchar_t* port,

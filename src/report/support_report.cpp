@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr const wchar_t* kProfileKey = L"Software\\KOLBA\\ORVA\\Profile";
-
 // Driver key values the program asks of the setup data, in the order it asks them.
 constexpr const wchar_t* kDriverValues[] = {L"ModelID", L"MapFileName", L"InstallPath",      L"Profile",
                                             L"Q_SRUN",  L"DepExe",      L"DriverUpdateName", L"SMRT_VENDRA"};

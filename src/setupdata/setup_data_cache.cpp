@@ -40,18 +40,10 @@ constexpr std::size_t kMaxEntries = 8;
 
 SRWLOCK g_cacheLock = SRWLOCK_INIT;
 int g_operationDepth = 0;
-std::map<WideString, Location>* g_locations = nullptr;  // "P" or "D" + name; only within an operation
-std::map<WideString, CacheEntry>* g_entries = nullptr;  // by path
+std::unique_ptr<std::map<WideString, Location>> g_locations;  // "P" or "D" + name; only within an operation
+std::unique_ptr<std::map<WideString, CacheEntry>> g_entries;  // by path
 unsigned g_fileReads = 0;
 thread_local SetupDataFaultRecord* t_faultRecord = nullptr;  // the innermost record of this thread
-
-class CacheLock {
-public:
-    CacheLock() noexcept { AcquireSRWLockExclusive(&g_cacheLock); }
-    ~CacheLock() { ReleaseSRWLockExclusive(&g_cacheLock); }
-    CacheLock(const CacheLock&) = delete;
-    CacheLock& operator=(const CacheLock&) = delete;
-};
 
 std::uint64_t Join(FILETIME time) noexcept
 {
@@ -79,17 +71,17 @@ Location LocateOnce(bool byPrinter, const wchar_t* name)
 {
     WideString key = (byPrinter ? L"P" : L"D") + WideString(name);
     {
-        CacheLock lock;
+        const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
         if (g_locations != nullptr) {
             const auto found = g_locations->find(key);
             if (found != g_locations->end()) return found->second;
         }
     }
     Location location = Locate(byPrinter, name);
-    CacheLock lock;
+    const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
     // Kept only within an operation; made at its first question, so a message that asks none costs nothing.
     if (g_operationDepth > 0 && location.found) {
-        if (g_locations == nullptr) g_locations = new std::map<WideString, Location>;
+        if (g_locations == nullptr) g_locations = std::make_unique<std::map<WideString, Location>>();
         (*g_locations)[std::move(key)] = location;
     }
     return location;
@@ -109,8 +101,8 @@ Found Cached(bool byPrinter, const wchar_t* name)
         const bool exists = ReadFileIdentity(location.path, &identity);
         const DWORD identityError = exists ? ERROR_SUCCESS : GetLastError();
         {
-            CacheLock lock;
-            if (g_entries == nullptr) g_entries = new std::map<WideString, CacheEntry>;
+            const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
+            if (g_entries == nullptr) g_entries = std::make_unique<std::map<WideString, CacheEntry>>();
             const auto found = g_entries->find(location.path);
             if (found != g_entries->end()) {
                 const CacheEntry& entry = found->second;
@@ -129,7 +121,7 @@ Found Cached(bool byPrinter, const wchar_t* name)
         GetSystemTimeAsFileTime(&now);
         SetupDataFile file;
         {
-            CacheLock lock;
+            const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
             ++g_fileReads;
         }
         SetLastError(ERROR_SUCCESS);
@@ -147,7 +139,7 @@ Found Cached(bool byPrinter, const wchar_t* name)
         entry.view = view;
         entry.answers = std::make_shared<std::map<WideString, WideString>>();
         Found found{view, entry.answers};
-        CacheLock lock;
+        const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
         if (g_entries->size() >= kMaxEntries) g_entries->erase(g_entries->begin());
         (*g_entries)[location.path] = std::move(entry);
         return found;
@@ -167,12 +159,12 @@ WideString Answer(bool byPrinter, const wchar_t* name, const wchar_t* keyPath, c
         question += L'\0';
         question += valueName;
         {
-            CacheLock lock;
+            const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
             const auto known = found.answers->find(question);
             if (known != found.answers->end()) return known->second;
         }
         WideString answer = found.view->Lookup(keyPath, valueName);
-        CacheLock lock;
+        const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
         (*found.answers)[std::move(question)] = answer;
         return answer;
     } catch (const std::bad_alloc&) {
@@ -202,16 +194,15 @@ void SetupDataFaultRecord::Note(DWORD error) noexcept
 
 SetupDataOperation::SetupDataOperation() noexcept
 {
-    CacheLock lock;
+    const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
     ++g_operationDepth;
 }
 
 SetupDataOperation::~SetupDataOperation()
 {
-    CacheLock lock;
+    const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
     if (--g_operationDepth == 0) {
-        delete g_locations;
-        g_locations = nullptr;
+        g_locations.reset();
     }
 }
 
@@ -227,15 +218,14 @@ WideString CachedAnswerByDriver(const wchar_t* driver, const wchar_t* keyPath, c
 
 void ClearSetupDataCache()
 {
-    CacheLock lock;
-    delete g_entries;
-    g_entries = nullptr;
+    const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
+    g_entries.reset();
     g_fileReads = 0;
 }
 
 unsigned SetupDataFileReads()
 {
-    CacheLock lock;
+    const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
     return g_fileReads;
 }
 

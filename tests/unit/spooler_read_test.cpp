@@ -10,7 +10,8 @@
 #include "base/spooler_read.h"
 #include "base/unique_handle.h"
 #include "setupdata/driver_file_locator.h"
-#include "support/bench.h"
+#include "support/printers.h"
+#include "support/text.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ constexpr const wchar_t* kPrinter = L"Bench Spooler Read";
 
 class SpoolerRead : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(bench::AddTestPrinter(kPrinter, L"USB061")); }
-    void TearDown() override { bench::DeleteTestPrinter(kPrinter); }
+    void SetUp() override { ASSERT_TRUE(testenv::AddTestPrinter(kPrinter, L"USB061")); }
+    void TearDown() override { testenv::DeleteTestPrinter(kPrinter); }
 };
 
 std::wstring Lowered(std::wstring text)
@@ -40,11 +41,11 @@ TEST_F(SpoolerRead, AnswersComeInABlockOfTheirOwnOrWithTheError)
     const SpoolerAnswer info = ReadPrinterInfo(printer.get(), 2);
     ASSERT_TRUE(info);
     EXPECT_STREQ(info.As<PRINTER_INFO_2W>()->pPrinterName, kPrinter);
-    EXPECT_EQ(std::wstring(info.As<PRINTER_INFO_2W>()->pDriverName), bench::TestDriverName());
+    EXPECT_EQ(std::wstring(info.As<PRINTER_INFO_2W>()->pDriverName), testenv::TestDriverName());
 
     const SpoolerAnswer driver = ReadPrinterDriverInfo(printer.get(), 3);
     ASSERT_TRUE(driver);
-    EXPECT_EQ(std::wstring(driver.As<DRIVER_INFO_3W>()->pName), bench::TestDriverName());
+    EXPECT_EQ(std::wstring(driver.As<DRIVER_INFO_3W>()->pName), testenv::TestDriverName());
 
     const SpoolerAnswer drivers = ReadPrinterDrivers(2);
     ASSERT_TRUE(drivers);
@@ -59,7 +60,7 @@ TEST_F(SpoolerRead, AnswersComeInABlockOfTheirOwnOrWithTheError)
 
 TEST_F(SpoolerRead, DriverNameMatchIsTheCallersChoice)
 {
-    const std::wstring installed = bench::TestDriverName();
+    const std::wstring installed = testenv::TestDriverName();
     struct Case {
         std::wstring name;
         DriverNameMatch match;
@@ -74,8 +75,8 @@ TEST_F(SpoolerRead, DriverNameMatchIsTheCallersChoice)
     };
     for (const Case& c : cases) {
         const ListedDriverRecord record = FindDriverRecord(c.name.c_str(), c.match);
-        EXPECT_EQ(record.info != nullptr, c.found) << bench::Narrow(c.name);
-        EXPECT_EQ(record.error, static_cast<DWORD>(ERROR_SUCCESS)) << bench::Narrow(c.name);
+        EXPECT_EQ(record.info != nullptr, c.found) << testenv::Narrow(c.name);
+        EXPECT_EQ(record.error, static_cast<DWORD>(ERROR_SUCCESS)) << testenv::Narrow(c.name);
         if (record.info != nullptr) {
             EXPECT_EQ(std::wstring(record.info->pName), installed);
         }
