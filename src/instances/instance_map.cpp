@@ -19,16 +19,33 @@ const instance_table::TableRules kRules = {MapKeysEqual, MapWindowIsLive};
 class MappingView final : public instance_table::TableView {
 public:
     explicit MappingView(HANDLE mapping) : m_mapping(mapping) {}
+    // A walk reaches one record further at each step. One view of the whole table serves every step, so a
+    // start near the end of a full table maps once instead of once per record; a map that a peer made
+    // smaller than the table is still reached step by step, as far as it goes.
     std::uint8_t* Reach(std::size_t bytes) override
     {
+        if (m_view && bytes <= m_reached) return static_cast<std::uint8_t*>(m_view.get());
         m_view.reset();
-        if (m_mapping != nullptr) m_view.reset(MapViewOfFile(m_mapping, FILE_MAP_ALL_ACCESS, 0, 0, bytes));
+        m_reached = 0;
+        if (m_mapping == nullptr) return nullptr;
+        if (!m_wholeFailed && bytes <= instance_table::kTableSize) {
+            m_view.reset(MapViewOfFile(m_mapping, FILE_MAP_ALL_ACCESS, 0, 0, instance_table::kTableSize));
+            if (m_view) {
+                m_reached = instance_table::kTableSize;
+                return static_cast<std::uint8_t*>(m_view.get());
+            }
+            m_wholeFailed = true;
+        }
+        m_view.reset(MapViewOfFile(m_mapping, FILE_MAP_ALL_ACCESS, 0, 0, bytes));
+        if (m_view) m_reached = bytes;
         return static_cast<std::uint8_t*>(m_view.get());
     }
 
 private:
     HANDLE m_mapping;
     UniqueMapView m_view;
+    std::size_t m_reached = 0;  // bytes the current view covers
+    bool m_wholeFailed = false;
 };
 
 struct CheckExit {

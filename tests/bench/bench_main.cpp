@@ -17,6 +17,7 @@
 #include "base/diagnostic_log.h"
 #include "base/unique_handle.h"
 #include "frame/main_frame.h"
+#include "instances/instance_map.h"
 #include "setupdata/driver_file_locator.h"
 #include "setupdata/setup_data_cache.h"
 #include "setupdata/setup_data_view.h"
@@ -416,6 +417,44 @@ void BenchIdle(const Options& options)
 
 }  // namespace
 
+// The instance map: a start's check-in walks the records up to its printer's. With 450 records of other
+// printers before it (a print room's full map) against the same check-in at record 0 of an empty map. The walk
+// alone is timed; the lock and the map's name lookup cost the same on both sides.
+void BenchInstanceMap(const Options& options)
+{
+    constexpr int kOthers = 450;
+    const std::wstring prefix = L"QsBenchMap_" + std::to_wstring(GetCurrentProcessId());
+    const UniqueKernelHandle empty(CreateMapFile((prefix + L"_empty").c_str()));
+    const UniqueKernelHandle full(CreateMapFile((prefix + L"_full").c_str()));
+    if (!empty || !full) {
+        std::printf("\ninstance map: the maps could not be created\n");
+        return;
+    }
+    HWND other = nullptr;
+    for (int i = 0; i < kOthers; ++i)
+        (void)CheckMapPrinter(full.get(), (L"Other printer " + std::to_wstring(i)).c_str(), kTraySelector,
+                              kSlotPlaceholder, &other);
+    const wchar_t* key = L"Bench printer";
+    // Claimed once; every timed check-in then finds its record and takes the slot over again.
+    (void)CheckMapPrinter(empty.get(), key, kTraySelector, kSlotPlaceholder, &other);
+    (void)CheckMapPrinter(full.get(), key, kTraySelector, kSlotPlaceholder, &other);
+    const auto checkIn = [&](HANDLE map) {
+        return [map, key, &other] { (void)CheckMapPrinter(map, key, kTraySelector, kSlotPlaceholder, &other); };
+    };
+    std::vector<double> emptyUs;
+    std::vector<double> fullUs;
+    for (int round = 0; round < options.rounds; ++round) {  // alternating, so both sides see the same machine
+        emptyUs.push_back(MedianMicroseconds(
+            5, [] {}, checkIn(empty.get())));
+        fullUs.push_back(MedianMicroseconds(
+            5, [] {}, checkIn(full.get())));
+    }
+    Header("The instance map: one check-in (the walk alone)");
+    const double baseline = Median(emptyUs);
+    Row("empty map, record 0 (baseline)", baseline, "us", baseline);
+    Row("full map, 450 records of other printers first", Median(fullUs), "us", baseline);
+}
+
 int wmain(int argc, wchar_t** argv)
 {
     Options options;
@@ -435,6 +474,7 @@ int wmain(int argc, wchar_t** argv)
     BenchStartUp(options);
     BenchQuery(options);
     BenchPopup(options);
+    BenchInstanceMap(options);
     BenchIdle(options);
     std::fflush(stdout);
     return 0;

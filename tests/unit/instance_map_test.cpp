@@ -449,6 +449,30 @@ TEST(InstanceMap, CreateMapFileStartsATableOnlyOnce)
     EXPECT_EQ(CreateMapFile(UniqueMapName(L"event").c_str()), nullptr);  // the name belongs to an event
 }
 
+// A peer may have made the map smaller than the table: its records are found and claimed as far as it goes.
+TEST(InstanceMap, MapSmallerThanTheTableIsUsedAsFarAsItGoes)
+{
+    const std::wstring name = UniqueMapName(L"short");
+    UniqueKernelHandle mapping(
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 3 * kRec, name.c_str()));
+    ASSERT_TRUE(mapping);
+    {
+        UniqueMapView view(MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, 2));
+        ASSERT_TRUE(view);
+        static_cast<std::uint8_t*>(view.get())[0] = 0xFF;  // the end marker in record 0
+    }
+    HWND other = nullptr;
+    EXPECT_EQ(CheckMapPrinter(mapping.get(), L"Key A", 3, kSlotPlaceholder, &other), 0);
+    EXPECT_EQ(CheckMapPrinter(mapping.get(), L"Key B", 3, kSlotPlaceholder, &other), 0);
+    // Record 2 holds the end marker now; claiming it would move the marker past the map's end.
+    EXPECT_NE(CheckMapPrinter(mapping.get(), L"Key C", 3, kSlotPlaceholder, &other), 0);
+    EXPECT_EQ(CheckMapPrinter(mapping.get(), L"Key B", 3, 0x1234, &other), 0) << "found again, slot taken over";
+    const Table seen = ReadMapping(mapping.get(), 3);
+    EXPECT_EQ(Key(seen, 0), L"Key A");
+    EXPECT_EQ(Key(seen, 1), L"Key B");
+    EXPECT_EQ(Unit(seen, 2 * kRec), 0x00FFu);
+}
+
 TEST(InstanceMap, CheckStoreAndReleaseWithRealWindows)
 {
     const std::wstring name = UniqueMapName(L"windows");
