@@ -86,6 +86,9 @@ public:
     BOOL AddExMenu(HMENU popup);
     BOOL IsRtlOS(HMENU popup);
     void OnMeasureItem(WPARAM wParam, MEASUREITEMSTRUCT* item);
+    // A menu loop measures and draws all its owner-drawn items: what that needs is made once for the loop.
+    void OnEnterMenuLoop();
+    void OnExitMenuLoop() noexcept;
     void OnDrawItem(WPARAM wParam, DRAWITEMSTRUCT* item);
     void OnUniAux(UINT id);
     void OnTaskbarCreated();
@@ -146,6 +149,11 @@ public:
     int m_fIconPending = 0;  // prepared, but the shell has not taken it yet
     UINT_PTR m_nIconTimer = 0;
     unsigned m_nIconRetries = 0;
+    // From a menu loop's start to its end: an information context of the display with the menu font, for
+    // measuring, and a memory context for the items' pictures.
+    UniqueDc m_hMeasureIc;
+    UniqueGdiObject m_hMenuFont;
+    UniqueDc m_hPictureDc;
 };
 
 extern CMainFrame* g_pMainFrame;

@@ -50,6 +50,12 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
                 case WM_MEASUREITEM:
                     frame->OnMeasureItem(wParam, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
                     break;
+                case WM_ENTERMENULOOP:
+                    frame->OnEnterMenuLoop();
+                    break;
+                case WM_EXITMENULOOP:
+                    frame->OnExitMenuLoop();
+                    break;
                 case WM_COMMAND:
                     OnCommand(*frame, wParam);
                     break;

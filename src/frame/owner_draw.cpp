@@ -73,26 +73,57 @@ BOOL CMainFrame::IsDriverUpdateItem(UINT id)
     return GetDriverUpdateExeName(name, kTextCapacity) && IsDriverUpdateMenu(id, name) ? TRUE : FALSE;
 }
 
+namespace {
+
+// An information context of the display and the font menus are drawn in (null when it cannot be made).
+void MakeMeasureContext(UniqueDc& info, UniqueGdiObject& menuFont)
+{
+    info.reset(CreateICW(L"DISPLAY", nullptr, nullptr, nullptr));
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof metrics;
+    menuFont.reset(info && SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)
+                       ? CreateFontIndirectW(&metrics.lfMenuFont)
+                       : nullptr);
+}
+
+}  // namespace
+
+void CMainFrame::OnEnterMenuLoop()
+{
+    MakeMeasureContext(m_hMeasureIc, m_hMenuFont);
+    m_hPictureDc.reset(CreateCompatibleDC(nullptr));  // the screen's, as the menu's own context is
+}
+
+void CMainFrame::OnExitMenuLoop() noexcept
+{
+    m_hPictureDc.reset();
+    m_hMenuFont.reset();
+    m_hMeasureIc.reset();
+}
+
 void CMainFrame::OnMeasureItem(WPARAM, MEASUREITEMSTRUCT* measure)
 {
     if (measure == nullptr) return;
     const ExMenuItem* item = ExMenuItemById(measure->itemID);
     if (item == nullptr) return;
+    // Measured outside a menu loop: a context of its own for this item.
+    UniqueDc ownInfo;
+    UniqueGdiObject ownFont;
+    if (!m_hMeasureIc) MakeMeasureContext(ownInfo, ownFont);
+    const HDC info = m_hMeasureIc ? m_hMeasureIc.get() : ownInfo.get();
+    const HGDIOBJ menuFont = m_hMeasureIc ? m_hMenuFont.get() : ownFont.get();
+
     const int length = TextLength(item->m_szText);
     SIZE extent = {};
     SIZE inMenuFont = {};
     int dpi = kDefaultDpi;
-    if (const UniqueDc info{CreateICW(L"DISPLAY", nullptr, nullptr, nullptr)}) {
-        GetTextExtentPoint32W(info.get(), item->m_szText, length, &extent);
-        dpi = DpiOf(info.get());
-        NONCLIENTMETRICSW metrics = {};
-        metrics.cbSize = sizeof metrics;
-        if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-            if (const UniqueGdiObject font{CreateFontIndirectW(&metrics.lfMenuFont)}) {
-                const HGDIOBJ previous = SelectObject(info.get(), font.get());
-                GetTextExtentPoint32W(info.get(), item->m_szText, length, &inMenuFont);
-                SelectObject(info.get(), previous);
-            }
+    if (info != nullptr) {
+        GetTextExtentPoint32W(info, item->m_szText, length, &extent);
+        dpi = DpiOf(info);
+        if (menuFont != nullptr) {
+            const HGDIOBJ previous = SelectObject(info, menuFont);
+            GetTextExtentPoint32W(info, item->m_szText, length, &inMenuFont);
+            SelectObject(info, previous);
         }
     }
     const SIZE picture = PictureSize(item->m_hBitmap.get());
@@ -112,27 +143,29 @@ void CMainFrame::OnDrawItem(WPARAM, DRAWITEMSTRUCT* draw)
     HDC dc = draw->hDC;
     const RECT& rect = draw->rcItem;
     const bool selected = (draw->itemState & ODS_SELECTED) != 0;
-    const COLORREF background = GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_MENU);
-    if (const UniqueGdiObject brush{CreateSolidBrush(background)})
-        FillRect(dc, &rect, static_cast<HBRUSH>(brush.get()));
+    const int backgroundColor = selected ? COLOR_HIGHLIGHT : COLOR_MENU;
+    const COLORREF background = GetSysColor(backgroundColor);
+    FillRect(dc, &rect, GetSysColorBrush(backgroundColor));  // the system's own brush: nothing to make per item
 
     const SIZE picture = PictureSize(item->m_hBitmap.get());
     const ItemBox box = {rect.left, rect.top, rect.right, rect.bottom};
     const ItemLayout layout = LayOutItem(box, picture.cx, picture.cy, DpiOf(dc), m_fRtlMenu == 1);
     if (layout.hasPicture) {
         const ItemBox& at = layout.picture;
-        if (const UniqueDc memory{CreateCompatibleDC(dc)}) {
-            const HGDIOBJ previous = SelectObject(memory.get(), item->m_hBitmap.get());
+        // The menu loop's memory context, or one of this item's own when drawn outside a loop.
+        UniqueDc ownMemory;
+        if (!m_hPictureDc) ownMemory.reset(CreateCompatibleDC(dc));
+        if (const HDC memory = m_hPictureDc ? m_hPictureDc.get() : ownMemory.get()) {
+            const HGDIOBJ previous = SelectObject(memory, item->m_hBitmap.get());
             if (at.Width() == picture.cx && at.Height() == picture.cy) {
-                BitBlt(dc, at.left, at.top, at.Width(), at.Height(), memory.get(), 0, 0, SRCCOPY);
+                BitBlt(dc, at.left, at.top, at.Width(), at.Height(), memory, 0, 0, SRCCOPY);
             } else {
                 // On a high-DPI screen the picture grows with the rest of the item.
                 const int previousMode = SetStretchBltMode(dc, COLORONCOLOR);
-                StretchBlt(dc, at.left, at.top, at.Width(), at.Height(), memory.get(), 0, 0, picture.cx, picture.cy,
-                           SRCCOPY);
+                StretchBlt(dc, at.left, at.top, at.Width(), at.Height(), memory, 0, 0, picture.cx, picture.cy, SRCCOPY);
                 SetStretchBltMode(dc, previousMode);
             }
-            SelectObject(memory.get(), previous);
+            SelectObject(memory, previous);
         }
         if (IsDriverUpdateItem(draw->itemID)) {
             WriteLog(L"DriverUpdateMenuDrawn");

@@ -12,28 +12,29 @@
 
 class DriverFileLocator;
 
-// An ordered table that owns its entries; every operation holds the table's mutex.
+// An ordered table that owns its entries; every operation holds the table's lock. The lock is the process's
+// own (no other process can name it), so a slim lock serves: a question costs no call into the system.
 template <typename Entry>
 class SetupDataTable {
 public:
-    SetupDataTable() : m_mutex(CreateMutexW(nullptr, FALSE, nullptr)) {}
+    SetupDataTable() = default;
     virtual ~SetupDataTable() = default;
     SetupDataTable(const SetupDataTable&) = delete;
     SetupDataTable& operator=(const SetupDataTable&) = delete;
 
     virtual void RemoveAll()
     {
-        const UniqueMutexHold lock = Lock();
+        const UniqueSrwExclusive lock = HoldExclusive(m_lock);
         m_entries.clear();
     }
     void Assign(std::vector<std::unique_ptr<Entry>>&& entries)
     {
-        const UniqueMutexHold lock = Lock();
+        const UniqueSrwExclusive lock = HoldExclusive(m_lock);
         m_entries = std::move(entries);
     }
     std::size_t Count() const
     {
-        const UniqueMutexHold lock = Lock();
+        const UniqueSrwExclusive lock = HoldExclusive(m_lock);
         return m_entries.size();
     }
     bool IsEmpty() const { return Count() == 0; }
@@ -41,22 +42,15 @@ public:
     template <typename Predicate>
     const Entry* FindFirst(Predicate accept) const
     {
-        const UniqueMutexHold lock = Lock();
+        const UniqueSrwExclusive lock = HoldExclusive(m_lock);
         for (const auto& entry : m_entries)
             if (accept(*entry)) return entry.get();
         return nullptr;
     }
 
 private:
-    // Held until the operation ends; a table whose mutex could not be created locks nothing.
-    [[nodiscard]] UniqueMutexHold Lock() const noexcept
-    {
-        const bool owned = m_mutex && WaitForSingleObject(m_mutex.get(), INFINITE) == WAIT_OBJECT_0;
-        return UniqueMutexHold(owned ? m_mutex.get() : nullptr);
-    }
-
     std::vector<std::unique_ptr<Entry>> m_entries;
-    UniqueKernelHandle m_mutex;  // unnamed, not initially owned
+    mutable SRWLOCK m_lock = SRWLOCK_INIT;
 };
 
 class LoadedSetupData {

@@ -13,13 +13,6 @@
 
 namespace {
 
-struct Location {
-    bool found = false;
-    DWORD error = ERROR_SUCCESS;  // why it was not found
-    WideString path;
-    WideString directory;
-};
-
 struct CacheEntry {
     FileIdentity identity;
     WideString directory;  // DRIVERDIR in the file's values
@@ -33,6 +26,14 @@ struct CacheEntry {
 struct Found {
     std::shared_ptr<const LoadedSetupData> view;
     std::shared_ptr<std::map<WideString, WideString>> answers;
+};
+
+struct Location {
+    bool found = false;
+    DWORD error = ERROR_SUCCESS;  // why it was not found
+    WideString path;
+    WideString directory;
+    Found checked;  // the parse whose file was found unchanged (or read) within this operation
 };
 
 // A process has one driver, seldom more; a few files are plenty.
@@ -67,9 +68,8 @@ Location Locate(bool byPrinter, const wchar_t* name)
 }
 
 // The spooler's answer, reused within an operation once it was found.
-Location LocateOnce(bool byPrinter, const wchar_t* name)
+Location LocateOnce(bool byPrinter, const wchar_t* name, WideString key)
 {
-    WideString key = (byPrinter ? L"P" : L"D") + WideString(name);
     {
         const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
         if (g_locations != nullptr) {
@@ -87,19 +87,34 @@ Location LocateOnce(bool byPrinter, const wchar_t* name)
     return location;
 }
 
+// Within an operation the file's identity is checked once: every later question of the operation is answered
+// from the same parse, so one start-up or one window message sees one consistent file.
+Found RememberChecked(const WideString& key, Found found)
+{
+    const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
+    if (g_operationDepth > 0 && g_locations != nullptr) {
+        const auto location = g_locations->find(key);
+        if (location != g_locations->end()) location->second.checked = found;
+    }
+    return found;
+}
+
 Found Cached(bool byPrinter, const wchar_t* name)
 {
     if (name == nullptr || name[0] == L'\0') return {};
     try {
-        const Location location = LocateOnce(byPrinter, name);
+        const WideString key = (byPrinter ? L"P" : L"D") + WideString(name);
+        const Location location = LocateOnce(byPrinter, name, key);
         if (!location.found) {
             NoteFailure(location.error);
             return {};
         }
+        if (location.checked.view) return location.checked;
         FileIdentity identity;
         SetLastError(ERROR_SUCCESS);
         const bool exists = ReadFileIdentity(location.path, &identity);
         const DWORD identityError = exists ? ERROR_SUCCESS : GetLastError();
+        Found unchanged;
         {
             const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
             if (g_entries == nullptr) g_entries = std::make_unique<std::map<WideString, CacheEntry>>();
@@ -108,10 +123,12 @@ Found Cached(bool byPrinter, const wchar_t* name)
                 const CacheEntry& entry = found->second;
                 if (exists && entry.stable && SameFile(entry.identity, identity) &&
                     entry.directory == location.directory)
-                    return {entry.view, entry.answers};
-                g_entries->erase(found);
+                    unchanged = {entry.view, entry.answers};
+                else
+                    g_entries->erase(found);
             }
         }
+        if (unchanged.view) return RememberChecked(key, std::move(unchanged));
         if (!exists) {
             NoteFailure(identityError);
             return {};
@@ -139,10 +156,12 @@ Found Cached(bool byPrinter, const wchar_t* name)
         entry.view = view;
         entry.answers = std::make_shared<std::map<WideString, WideString>>();
         Found found{view, entry.answers};
-        const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
-        if (g_entries->size() >= kMaxEntries) g_entries->erase(g_entries->begin());
-        (*g_entries)[location.path] = std::move(entry);
-        return found;
+        {
+            const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
+            if (g_entries->size() >= kMaxEntries) g_entries->erase(g_entries->begin());
+            (*g_entries)[location.path] = std::move(entry);
+        }
+        return RememberChecked(key, std::move(found));
     } catch (const std::bad_alloc&) {
         NoteFailure(ERROR_NOT_ENOUGH_MEMORY);
         return {};  // no memory: as if the setup data could not be read
@@ -220,6 +239,7 @@ void ClearSetupDataCache()
 {
     const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
     g_entries.reset();
+    g_locations.reset();
     g_fileReads = 0;
 }
 

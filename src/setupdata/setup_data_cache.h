@@ -7,7 +7,8 @@
 // Finding the file takes the spooler's answers about the printer's driver. Within one operation (a
 // SetupDataOperation scope: a start-up, one window message) a location the spooler gave is reused; one it
 // could not give is asked again at the next question, so a passing fault does not empty the whole
-// operation. Outside any operation every question asks again.
+// operation. Outside any operation every question asks again. Within an operation the file's identity is
+// also checked once for each location, at its first question: its later answers come from that one parse.
 #include <windows.h>
 
 #include <cstdint>

@@ -323,6 +323,8 @@ LRESULT CALLBACK EndMenuWhenIdle(HWND window, UINT message, WPARAM wParam, LPARA
 
 double ShowUntilPainted(HWND window, HMENU popup)
 {
+    // The program shows its popup while it handles the icon's message, one operation for the whole menu loop.
+    const SetupDataOperation trayMessage;
     g_idleAt = 0;
     SetForegroundWindow(window);
     TrackPopupMenu(popup, TPM_RIGHTBUTTON, 100, 100, 0, window, nullptr);

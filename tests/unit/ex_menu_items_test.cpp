@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <oleacc.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "base/unique_handle.h"
@@ -119,4 +120,61 @@ TEST(ExMenuItems, MeasureAndDrawLeaveItemsOutsideTheTableAlone)
     DRAWITEMSTRUCT draw = {ODT_MENU, 0, 920, ODA_DRAWENTIRE, 0, nullptr, canvas.Dc(), {0, 0, 120, 24}, 0};
     frame.OnDrawItem(0, &draw);
     EXPECT_NE(canvas.Pixels(), before);
+}
+
+// A menu loop makes what measuring and drawing need once; the items come out the same size and the same pixels
+// as when each is measured and drawn on its own.
+TEST(ExMenuItems, AMenuLoopMeasuresAndDrawsAsSingleItemsDo)
+{
+    CMainFrame frame;
+    ExMenuItem& item = *frame.ExMenuItemById(920);
+    ASSERT_TRUE(CopyBounded(item.m_szText, L"Head Cleaning"));
+    {
+        // A picture of two colours, so a shifted or missing copy shows.
+        Canvas picture(16, 16, RGB(200, 30, 30));
+        const RECT half = {0, 0, 8, 16};
+        FillRect(picture.Dc(), &half, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        const UniqueDc screen(CreateCompatibleDC(nullptr));
+        item.m_hBitmap.reset(CreateBitmap(16, 16, 1, 32, nullptr));
+        const HGDIOBJ old = SelectObject(screen.get(), item.m_hBitmap.get());
+        BitBlt(screen.get(), 0, 0, 16, 16, picture.Dc(), 0, 0, SRCCOPY);
+        SelectObject(screen.get(), old);
+    }
+    struct Result {
+        UINT width, height;
+        std::vector<DWORD> normal, selected;
+    };
+    const auto measureAndDraw = [&frame] {
+        Result result = {};
+        MEASUREITEMSTRUCT measure = {ODT_MENU, 0, 920, 0, 0, 0};
+        frame.OnMeasureItem(0, &measure);
+        result.width = measure.itemWidth;
+        result.height = measure.itemHeight;
+        for (UINT state : {0u, static_cast<UINT>(ODS_SELECTED)}) {
+            Canvas canvas(160, 24, RGB(1, 2, 3));
+            DRAWITEMSTRUCT draw = {ODT_MENU, 0, 920, ODA_DRAWENTIRE, state, nullptr, canvas.Dc(), {0, 0, 160, 24}, 0};
+            frame.OnDrawItem(0, &draw);
+            (state == 0 ? result.normal : result.selected) = canvas.Pixels();
+        }
+        return result;
+    };
+    const Result single = measureAndDraw();
+    frame.OnEnterMenuLoop();
+    const Result inLoop = measureAndDraw();
+    frame.OnExitMenuLoop();
+    const Result after = measureAndDraw();
+    for (const Result* other : {&inLoop, &after}) {
+        EXPECT_EQ(other->width, single.width);
+        EXPECT_EQ(other->height, single.height);
+        EXPECT_TRUE(other->normal == single.normal);
+        EXPECT_TRUE(other->selected == single.selected);
+    }
+    EXPECT_GT(single.width, 16u);
+    // The picture is there: its black and red halves.
+    const auto has = [](const std::vector<DWORD>& pixels, DWORD colour) {
+        return std::find(pixels.begin(), pixels.end(), colour) != pixels.end();
+    };
+    EXPECT_TRUE(has(single.normal, 0x000000u));
+    EXPECT_TRUE(has(single.normal, 0xC81E1Eu));
+    EXPECT_NE(single.normal, single.selected);
 }

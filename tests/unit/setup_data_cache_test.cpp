@@ -191,3 +191,19 @@ TEST_F(SetupDataCache, AFailedLookupIsAskedAgainAndSaysWhyItIsEmpty)
     EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Missing"), L"");
     EXPECT_EQ(faults.PassingError(), static_cast<DWORD>(ERROR_SUCCESS));  // read, and not there: definite
 }
+
+TEST_F(SetupDataCache, OneOperationAnswersFromOneParseAndTheNextSeesTheChange)
+{
+    const std::uint64_t minuteAgo = Now() - 600000000ull;
+    ASSERT_TRUE(Write(SetupWith("one"), minuteAgo));
+    {
+        const SetupDataOperation operation;
+        EXPECT_EQ(Probe(), L"one");
+        // Rewritten by a driver update in the middle of the operation: the operation stays with what it read.
+        ASSERT_TRUE(Write(SetupWith("two"), minuteAgo));
+        EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"one");
+        EXPECT_EQ(SetupDataView::GetValueByDriver(kDriver, kKey.c_str(), L"Probe"), L"two");  // its first question
+    }
+    const SetupDataOperation next;
+    EXPECT_EQ(Probe(), L"two");
+}
