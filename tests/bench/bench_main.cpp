@@ -1,7 +1,7 @@
 // Benchmarks of the program against baselines measured in the same run: start-up to the icon in the
-// notification area, one setup-data question, and the idle cost of a running instance. Every figure is a
-// median over alternating rounds; what counts is the ratio to its baseline, because absolute times on a
-// shared machine vary from run to run.
+// notification area (alone and with a full instance map), one setup-data question, the popup, the instance
+// map's walk and the idle cost of a running instance. Every figure is a median over alternating rounds; what counts is
+// the ratio to its baseline, because absolute times on a shared machine vary from run to run.
 //   qs_bench [--rounds N] [--idle-seconds S] [--printer NAME] [--program PATH]
 // The printer must be a printer of the sample kit's driver (scripts/bench installs one).
 #include <windows.h>
@@ -9,15 +9,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bare_tray_start.h"
 #include "base/diagnostic_log.h"
 #include "base/unique_handle.h"
 #include "frame/main_frame.h"
 #include "instances/instance_map.h"
+#include "instances/instance_table.h"
 #include "setupdata/driver_file_locator.h"
 #include "setupdata/setup_data_cache.h"
 #include "setupdata/setup_data_view.h"
@@ -35,6 +38,10 @@ constexpr COLORREF kGreenMark = RGB(0, 170, 0);  // the mark of icon 700
 double g_freshQuestionUs = 0;                    // one question answered by a fresh read and parse, as before the cache
 
 constexpr const wchar_t* kKitDriverKey = L"Software\\KOLBA\\ORVA\\Driver\\KOLBA Kit Driver";
+// The title of the program's frame window; with its class, what a starting instance looks for.
+constexpr const wchar_t* kFrameTitle = L"ORVA TrayIcon";
+// The program's prescribed waits before its window: always, and more when another instance's window exists.
+constexpr double kFixedWaitMs = 100;
 
 struct Options {
     int rounds = 10;
@@ -43,16 +50,23 @@ struct Options {
     std::wstring program = ProgramPath();
 };
 
-double NowMs()
+// A performance-counter value in milliseconds. Wine's counter is one clock for all processes, so a value
+// another process read compares with this process's.
+double CounterMs(LONGLONG counter)
 {
-    static LARGE_INTEGER frequency = [] {
+    static const LARGE_INTEGER frequency = [] {
         LARGE_INTEGER f;
         QueryPerformanceFrequency(&f);
         return f;
     }();
+    return 1000.0 * static_cast<double>(counter) / static_cast<double>(frequency.QuadPart);
+}
+
+double NowMs()
+{
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+    return CounterMs(now.QuadPart);
 }
 
 double Median(std::vector<double> values)
@@ -63,31 +77,42 @@ double Median(std::vector<double> values)
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-bool IconShown()
+int MarkPixels(const RECT& area)
 {
-    return CountScreenPixels(NotificationArea(), kGreenMark, 12) >= 6;
+    return CountScreenPixels(area, kGreenMark, 12);
 }
 
-bool WaitForIcon(bool shown, DWORD timeoutMs)
+bool IconShown()
+{
+    return MarkPixels(NotificationArea()) >= 6;
+}
+
+// Polls the screen every millisecond until the answer is the one wanted; false when the time ran out.
+template <typename Probe>
+bool WaitForScreen(DWORD timeoutMs, Probe probe)
 {
     const double deadline = NowMs() + timeoutMs;
-    while (IconShown() != shown) {
+    while (!probe()) {
         if (NowMs() > deadline) return false;
         Sleep(1);
     }
     return true;
 }
 
+bool WaitForIcon(bool shown, DWORD timeoutMs)
+{
+    return WaitForScreen(timeoutMs, [shown] { return IconShown() == shown; });
+}
+
 void SetLog(bool on)
 {
     UniqueRegKey key;
-    RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\KOLBA\\ORVA", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(),
-                    nullptr);
+    RegCreateKeyExW(HKEY_CURRENT_USER, kLogSwitchKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr);
     const DWORD one = 1;
     if (on)
-        RegSetValueExW(key.get(), L"Q_SIC", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+        RegSetValueExW(key.get(), kLogSwitchValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
     else
-        RegDeleteValueW(key.get(), L"Q_SIC");
+        RegDeleteValueW(key.get(), kLogSwitchValue);
 }
 
 // A tray program of one of the kinds measured.
@@ -98,6 +123,17 @@ struct Subject {
     const wchar_t* windowClass;
     bool log;
 };
+
+Subject BareTray()
+{
+    return {"bare tray program (baseline)", ToolPath(L"bare_tray.exe"), KitPath(L"Q_SBMP.DLL"), L"QsBareTray", false};
+}
+
+Subject TrayProgram(const Options& options, const std::wstring& printer, bool log)
+{
+    return {log ? "Q_S40IC.EXE, log on" : "Q_S40IC.EXE, log off", options.program, L"/P \"" + printer + L"\"",
+            kTrayWindowClass, log};
+}
 
 HWND FindWindowOf(DWORD pid, const wchar_t* windowClass)
 {
@@ -110,25 +146,55 @@ HWND FindWindowOf(DWORD pid, const wchar_t* windowClass)
     return nullptr;
 }
 
-void Close(Process& process, const Subject& subject)
+// Asks the process to close through its window, as the user's Exit does: a closed instance gives back its icon
+// and its record of the instance map.
+void AskToClose(const Process& process, const Subject& subject)
 {
     if (const HWND window = FindWindowOf(process.Id(), subject.windowClass)) PostMessageW(window, WM_CLOSE, 0, 0);
+}
+
+void Close(Process& process, const Subject& subject)
+{
+    AskToClose(process, subject);
     process.Wait(10000);
     WaitForIcon(false, 5000);
 }
 
-// Milliseconds from the start of the process to its icon on the screen; negative when it never showed.
-double StartToIcon(const Subject& subject)
+// The moment the bare program's wWinMain began, in milliseconds of this process's clock; negative when the
+// program did not publish it.
+double BareTrayStartMs(DWORD processId)
+{
+    const UniqueKernelHandle mapping(OpenFileMappingW(FILE_MAP_READ, FALSE, BareTrayStartName(processId).c_str()));
+    if (!mapping) return -1;
+    const UniqueMapView view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, sizeof(LONGLONG)));
+    if (!view) return -1;
+    LONGLONG counter = 0;
+    std::memcpy(&counter, view.get(), sizeof counter);
+    return CounterMs(counter);
+}
+
+struct StartTimes {
+    double total = -1;  // process creation to the icon on the screen; negative when it never showed
+    double own = -1;    // the bare program's first instruction to its icon; negative for other programs
+};
+
+StartTimes StartToIcon(const Subject& subject)
 {
     SetLog(subject.log);
     WaitForIcon(false, 5000);
     Process process;
+    StartTimes times;
     const double start = NowMs();
-    if (!process.Start(subject.program, subject.arguments)) return -1;
+    if (!process.Start(subject.program, subject.arguments)) return times;
     const bool shown = WaitForIcon(true, 20000);
-    const double elapsed = NowMs() - start;
+    const double shownAt = NowMs();
+    if (shown) {
+        times.total = shownAt - start;
+        const double began = BareTrayStartMs(process.Id());
+        if (began >= start && began <= shownAt) times.own = shownAt - began;  // only on one clock
+    }
     Close(process, subject);
-    return shown ? elapsed : -1;
+    return times;
 }
 
 struct Idle {
@@ -216,39 +282,118 @@ std::uint64_t SystemNow()
     return static_cast<std::uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime;
 }
 
-void Row(const char* what, double value, const char* unit, double baseline)
+// One row of a table; goal is the ratio the figure should keep to, "-" where it has none.
+void Row(const char* what, double value, const char* unit, double baseline, const char* goal = "-")
 {
     if (baseline > 0)
-        std::printf("| %-58s | %10.1f %-5s | %7.2f |\n", what, value, unit, value / baseline);
+        std::printf("| %-62s | %10.1f %-5s | %7.2f | %-7s |\n", what, value, unit, value / baseline, goal);
     else  // a baseline below the measure's resolution has no ratio
-        std::printf("| %-58s | %10.1f %-5s | %7s |\n", what, value, unit, "-");
+        std::printf("| %-62s | %10.1f %-5s | %7s | %-7s |\n", what, value, unit, "-", goal);
 }
 
 void Header(const char* title)
 {
-    std::printf("\n%s\n| %-58s | %16s | %7s |\n|%s|%s|%s|\n", title, "measure", "median", "ratio",
-                std::string(60, '-').c_str(), std::string(18, '-').c_str(), std::string(9, '-').c_str());
+    std::printf("\n%s\n| %-62s | %16s | %7s | %-7s |\n|%s|%s|%s|%s|\n", title, "measure", "median", "ratio", "goal",
+                std::string(64, '-').c_str(), std::string(18, '-').c_str(), std::string(9, '-').c_str(),
+                std::string(9, '-').c_str());
 }
 
+// Wine's process start sits on both sides of the totals and hides the program's own cost; the bare program
+// tells when its wWinMain began, which gives its own time, and the program's difference to it is all its own.
 void BenchStartUp(const Options& options)
 {
     const Subject subjects[] = {
-        {"bare tray program (baseline)", ToolPath(L"bare_tray.exe"), KitPath(L"Q_SBMP.DLL"), L"QsBareTray", false},
-        {"Q_S40IC.EXE, log off", options.program, L"/P \"" + options.printer + L"\"", L"TrayIconWClass", false},
-        {"Q_S40IC.EXE, log on", options.program, L"/P \"" + options.printer + L"\"", L"TrayIconWClass", true},
+        BareTray(),
+        TrayProgram(options, options.printer, false),
+        TrayProgram(options, options.printer, true),
     };
     std::vector<double> times[3];
+    std::vector<double> bareOwn;
     for (int round = 0; round < options.rounds; ++round)
         for (int k = 0; k < 3; ++k) {
             const int which = (round + k) % 3;  // alternate the order from round to round
-            const double ms = StartToIcon(subjects[which]);
-            if (ms >= 0) times[which].push_back(ms);
+            const StartTimes measured = StartToIcon(subjects[which]);
+            if (measured.total >= 0) times[which].push_back(measured.total);
+            if (measured.own >= 0) bareOwn.push_back(measured.own);
         }
     Header("Start-up: process start to the icon on the screen");
     const double bare = Median(times[0]);
     for (int k = 0; k < 3; ++k) Row(subjects[k].name, Median(times[k]), "ms", bare);
-    std::printf("(the program's fixed wait before its window, 100 ms with no other instance running, is included)\n");
+    const double own = Median(bareOwn);
+    const double difference = Median(times[1]) - bare;
+    Row("bare tray program: own time (wWinMain to its icon, baseline)", own, "ms", own);
+    Row("Q_S40IC.EXE, log off: difference to the bare program", difference, "ms", own);
+    Row("own work: bare own time + difference", own + difference, "ms", own);
+    Row("own work without the fixed 100 ms wait", own + difference - kFixedWaitMs, "ms", own, "<= 1.5");
+    std::printf(
+        "(the totals include the program's fixed 100 ms wait before its window, with no other instance\n"
+        " running; the last row excludes it. Own time: the bare program reads the performance counter first\n"
+        " thing in wWinMain; Wine's process start before that is left out. %zu of %d bare starts told it.)\n",
+        bareOwn.size(), options.rounds);
     SetLog(false);
+}
+
+// The program's start-up while the instance map is full: the bench holds the printer's map open, found by the
+// program's own name lookup, with 450 records of other printers in it, against the same start with the map
+// held empty. A closed instance gives its record back, so every round starts with the same records.
+void FillWithOthers(HANDLE map, int count)
+{
+    HWND other = nullptr;
+    for (int i = 0; i < count; ++i)
+        (void)CheckMapPrinter(map, (L"Other printer " + std::to_wstring(i)).c_str(), kTraySelector, kSlotPlaceholder,
+                              &other);
+}
+
+// Records in use before the end marker; negative when the map cannot be read.
+int RecordsInUse(HANDLE map)
+{
+    const UniqueMapView view(MapViewOfFile(map, FILE_MAP_READ, 0, 0, instance_table::kTableSize));
+    if (!view) return -1;
+    instance_table::BufferView table(static_cast<std::uint8_t*>(view.get()), instance_table::kTableSize);
+    int inUse = 0;
+    (void)instance_table::WalkRecords(table, [&inUse](const std::uint8_t* record, std::size_t) {
+        if (instance_table::ReadUnit(record) != instance_table::kFreeMark) ++inUse;
+        return false;
+    });
+    return inUse;
+}
+
+void BenchFullMapStartUp(const Options& options)
+{
+    constexpr int kOthers = 450;
+    wchar_t mapName[kTextCapacity];
+    // The program's lookup with the program's key: the printer's name (a printer has one, so its port is not asked).
+    if (GetMapFileName(instance_table::ChooseKey(options.printer.c_str(), nullptr), mapName) == 0) {
+        std::printf("\nfull instance map: the map's name was not found\n");
+        return;
+    }
+    const Subject program = TrayProgram(options, options.printer, false);
+    std::vector<double> times[2];
+    int leftBehind = 0;
+    for (int round = 0; round < options.rounds; ++round)
+        for (int k = 0; k < 2; ++k) {
+            const bool full = (round + k) % 2 == 1;
+            if (const UniqueKernelHandle held{OpenFileMappingW(FILE_MAP_READ, FALSE, mapName)}) {
+                std::printf("\nfull instance map: \"%ls\" is held open by another process\n", mapName);
+                return;
+            }
+            const UniqueKernelHandle map(CreateMapFile(mapName));
+            if (!map) {
+                std::printf("\nfull instance map: \"%ls\" could not be created\n", mapName);
+                return;
+            }
+            if (full) FillWithOthers(map.get(), kOthers);
+            const StartTimes measured = StartToIcon(program);
+            if (measured.total >= 0) times[full ? 1 : 0].push_back(measured.total);
+            if (RecordsInUse(map.get()) != (full ? kOthers : 0)) ++leftBehind;
+        }
+    char title[200];
+    std::snprintf(title, sizeof title, "Start-up with the instance map \"%ls\" held open (log off)", mapName);
+    Header(title);
+    const double empty = Median(times[0]);
+    Row("empty map (baseline)", empty, "ms", empty);
+    Row("450 records of other printers", Median(times[1]), "ms", empty, "<= 1.1");
+    if (leftBehind > 0) std::printf("(the program's record was left in the map after %d of its starts)\n", leftBehind);
 }
 
 void BenchQuery(const Options& options)
@@ -350,8 +495,7 @@ void BenchPopup(const Options& options)
     frame->m_hResDll.reset(LoadLibraryExW(library.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
     const HMODULE resources = frame->m_hResDll.get();
     g_pMainFrame = frame;
-    frame->CreateFrameWindow(L"TrayIconWClass", L"ORVA TrayIcon", WS_OVERLAPPEDWINDOW, GetModuleHandleW(nullptr),
-                             nullptr);
+    frame->CreateFrameWindow(kTrayWindowClass, kFrameTitle, WS_OVERLAPPEDWINDOW, GetModuleHandleW(nullptr), nullptr);
     // Short names of this bench: they fit.
     (void)CopyBounded(frame->m_szPrinterName, printer);
     (void)CopyBounded(frame->m_szDriverName, driver);
@@ -400,12 +544,8 @@ void BenchPopup(const Options& options)
 
 void BenchIdle(const Options& options)
 {
-    const Subject bare{"bare tray program (baseline)", ToolPath(L"bare_tray.exe"), KitPath(L"Q_SBMP.DLL"),
-                       L"QsBareTray", false};
-    const Subject program{"Q_S40IC.EXE, log off", options.program, L"/P \"" + options.printer + L"\"",
-                          L"TrayIconWClass", false};
-    const Idle baseline = MeasureIdle(bare, options.idleSeconds);
-    const Idle measured = MeasureIdle(program, options.idleSeconds);
+    const Idle baseline = MeasureIdle(BareTray(), options.idleSeconds);
+    const Idle measured = MeasureIdle(TrayProgram(options, options.printer, false), options.idleSeconds);
     char title[128];
     std::snprintf(title, sizeof title, "Idle over %d s (after the start settled)", options.idleSeconds);
     Header(title);
@@ -430,10 +570,8 @@ void BenchInstanceMap(const Options& options)
         std::printf("\ninstance map: the maps could not be created\n");
         return;
     }
+    FillWithOthers(full.get(), kOthers);
     HWND other = nullptr;
-    for (int i = 0; i < kOthers; ++i)
-        (void)CheckMapPrinter(full.get(), (L"Other printer " + std::to_wstring(i)).c_str(), kTraySelector,
-                              kSlotPlaceholder, &other);
     const wchar_t* key = L"Bench printer";
     // Claimed once; every timed check-in then finds its record and takes the slot over again.
     (void)CheckMapPrinter(empty.get(), key, kTraySelector, kSlotPlaceholder, &other);
@@ -471,7 +609,10 @@ int wmain(int argc, wchar_t** argv)
     }
     std::printf("qs_bench: %d rounds, program %ls, printer \"%ls\"\n", options.rounds, options.program.c_str(),
                 options.printer.c_str());
+    // The starts come first: the popup's frame, a window of the program's class and title, stays in this
+    // process, and every start after it takes the program's longer wait for other instances.
     BenchStartUp(options);
+    BenchFullMapStartUp(options);
     BenchQuery(options);
     BenchPopup(options);
     BenchInstanceMap(options);
