@@ -1,8 +1,9 @@
 // Benchmarks of the program against baselines measured in the same run: start-up to the icon in the
-// notification area (alone and with a full instance map), one setup-data question, the popup, the instance
-// map's walk and the idle cost of a running instance. Every figure is a median over alternating rounds; what counts is
-// the ratio to its baseline, because absolute times on a shared machine vary from run to run.
-//   qs_bench [--rounds N] [--idle-seconds S] [--printer NAME] [--program PATH]
+// notification area (alone, with a full instance map, and sixteen printers at once), one setup-data question,
+// the popup, the instance map's walk, memory per instance and the idle cost of a running instance. Every figure is a
+// median over alternating rounds; what counts is the ratio to its baseline, because absolute times on a shared machine
+// vary from run to run.
+//   qs_bench [--rounds N] [--storm-rounds N] [--idle-seconds S] [--printer NAME] [--program PATH]
 // The printer must be a printer of the sample kit's driver (scripts/bench installs one).
 #include <windows.h>
 #include <psapi.h>
@@ -12,15 +13,18 @@
 #include <cstring>
 #include <cwchar>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bare_tray_start.h"
 #include "base/diagnostic_log.h"
 #include "base/unique_handle.h"
+#include "config/printer_records.h"
 #include "frame/main_frame.h"
 #include "instances/instance_map.h"
 #include "instances/instance_table.h"
+#include "kitctl/kitctl_command.h"
 #include "setupdata/driver_file_locator.h"
 #include "setupdata/setup_data_cache.h"
 #include "setupdata/setup_data_view.h"
@@ -42,9 +46,11 @@ constexpr const wchar_t* kKitDriverKey = L"Software\\KOLBA\\ORVA\\Driver\\KOLBA 
 constexpr const wchar_t* kFrameTitle = L"ORVA TrayIcon";
 // The program's prescribed waits before its window: always, and more when another instance's window exists.
 constexpr double kFixedWaitMs = 100;
+constexpr double kOtherInstanceWaitMs = 1500;
 
 struct Options {
     int rounds = 10;
+    int stormRounds = 3;
     int idleSeconds = 30;
     std::wstring printer = L"Bench Speed";
     std::wstring program = ProgramPath();
@@ -542,6 +548,228 @@ void BenchPopup(const Options& options)
     Row("ten questions by a fresh read and parse each (as before)", 10 * g_freshQuestionUs / 1000.0, "ms", plainShown);
 }
 
+// The storm's printers, added for the section; their monitoring records and the printers go when it ends.
+class StormPrinters {
+public:
+    StormPrinters() = default;
+    StormPrinters(const StormPrinters&) = delete;
+    StormPrinters& operator=(const StormPrinters&) = delete;
+    ~StormPrinters()
+    {
+        for (const std::wstring& name : m_names) {
+            wchar_t record[kTextCapacity];
+            if (FindPrinterRecord(name.c_str(), 0, record, kTextCapacity) == 0) RemovePrinterRecord(record);
+            DeleteTestPrinter(name);
+        }
+    }
+    bool Add(int count)
+    {
+        for (int i = 1; i <= count; ++i) {
+            wchar_t name[32];
+            wchar_t port[16];
+            std::swprintf(name, 32, L"Bench Storm %02d", i);
+            std::swprintf(port, 16, L"USB1%02d", i);
+            m_names.emplace_back(name);
+            if (!AddTestPrinter(name, port, kKitDriverName)) return false;
+        }
+        return true;
+    }
+    const std::vector<std::wstring>& Names() const { return m_names; }
+
+private:
+    std::vector<std::wstring> m_names;
+};
+
+// While it lives, this process has a window of the program's class and title: every instance started meanwhile
+// takes the program's whole prescribed wait (100 ms, and 1500 ms because another instance's window exists), as
+// at a logon once the first instance is up. The storm's time less 1600 ms is then the program's time without
+// its waits, whatever order the instances reach their check in.
+class TrayWindowPresent {
+public:
+    TrayWindowPresent()
+    {
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = kTrayWindowClass;
+        m_registered = RegisterClassW(&windowClass) != 0;
+        m_window.reset(CreateWindowExW(0, kTrayWindowClass, kFrameTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                       GetModuleHandleW(nullptr), nullptr));
+    }
+    ~TrayWindowPresent()
+    {
+        m_window.reset();
+        if (m_registered) UnregisterClassW(kTrayWindowClass, GetModuleHandleW(nullptr));
+    }
+    TrayWindowPresent(const TrayWindowPresent&) = delete;
+    TrayWindowPresent& operator=(const TrayWindowPresent&) = delete;
+    explicit operator bool() const { return static_cast<bool>(m_window); }
+
+private:
+    bool m_registered = false;
+    UniqueWindow m_window;
+};
+
+// Private memory of a process in KB; negative when it cannot be asked. Wine 8 reports PrivateUsage as 0 and
+// gives the host process's resident anonymous memory as PagefileUsage, which is what the process holds
+// of its own; Windows reports both as its private commit.
+double PrivateKb(HANDLE process)
+{
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters))
+        return -1;
+    const SIZE_T bytes = counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.PagefileUsage;
+    return static_cast<double>(bytes) / 1024.0;
+}
+
+// Bytes in use in all heaps of this process, walked block by block.
+double HeapBytesInUse()
+{
+    HANDLE heaps[64];
+    const DWORD count = std::min<DWORD>(GetProcessHeaps(64, heaps), 64);
+    double bytes = 0;
+    for (DWORD i = 0; i < count; ++i) {
+        if (!HeapLock(heaps[i])) continue;
+        PROCESS_HEAP_ENTRY entry = {};
+        while (HeapWalk(heaps[i], &entry))
+            if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) bytes += static_cast<double>(entry.cbData);
+        HeapUnlock(heaps[i]);
+    }
+    return bytes;
+}
+
+// Where the storm's icons are counted: Wine's taskbar puts each icon in a cell 20 pixels wide, leftwards from
+// the screen's right edge, so sixteen (320 pixels) fit in one row of the 1024-pixel desktop, beyond the
+// single icon's area. Each icon's mark has the same pixels: sixteen marks' worth means all are on screen.
+// The pixels, not the processes, tell it, because an icon counts for the user only once it is drawn.
+RECT StormIconArea(int icons)
+{
+    constexpr int kIconCell = 20;
+    RECT area = NotificationArea();
+    area.left = std::max(0L, area.right - kIconCell * (icons + 2));
+    return area;
+}
+
+struct StormRound {
+    double ms = -1;  // first CreateProcess to every icon on the screen; negative when not all showed
+    std::vector<double> privateKb;
+};
+
+// Starts every subject at once and waits until all their icons are on the screen; after the start has settled,
+// reads each process's private memory, then closes them all as the user's Exit would.
+StormRound Storm(const std::vector<Subject>& subjects, int pixelsPerIcon)
+{
+    constexpr DWORD kSettleMs = 3000;  // the start's work after the icon (the popup's items) is over
+    StormRound result;
+    SetLog(false);
+    const RECT area = StormIconArea(static_cast<int>(subjects.size()));
+    WaitForScreen(10000, [&area] { return MarkPixels(area) == 0; });
+    const int wanted = static_cast<int>(subjects.size()) * pixelsPerIcon - pixelsPerIcon / 2;
+    std::vector<std::unique_ptr<Process>> processes;
+    const double start = NowMs();
+    for (const Subject& subject : subjects) {
+        processes.push_back(std::make_unique<Process>());
+        if (!processes.back()->Start(subject.program, subject.arguments)) processes.pop_back();
+    }
+    const bool shown = processes.size() == subjects.size() &&
+                       WaitForScreen(60000, [&area, wanted] { return MarkPixels(area) >= wanted; });
+    if (shown) result.ms = NowMs() - start;
+    Sleep(kSettleMs);
+    for (const auto& process : processes) result.privateKb.push_back(PrivateKb(process->Handle()));
+    for (std::size_t i = 0; i < processes.size(); ++i) AskToClose(*processes[i], subjects[i]);
+    for (const auto& process : processes) process->Wait(10000);
+    WaitForScreen(10000, [&area] { return MarkPixels(area) == 0; });
+    return result;
+}
+
+// A logon of sixteen printers: every instance of the program started at once, their monitoring records in
+// place from an earlier start, against sixteen bare tray programs started at once.
+void BenchStorm(const Options& options)
+{
+    constexpr int kPrinters = 16;
+    StormPrinters printers;
+    if (!printers.Add(kPrinters)) {
+        std::printf("\nstorm: the printers could not be added\n");
+        return;
+    }
+    std::vector<Subject> programs;
+    std::vector<Subject> bares(kPrinters, BareTray());
+    for (const std::wstring& printer : printers.Names()) programs.push_back(TrayProgram(options, printer, false));
+
+    // One mark's pixels, from a single bare program.
+    int pixelsPerIcon = 0;
+    {
+        SetLog(false);
+        Process process;
+        if (process.Start(bares[0].program, bares[0].arguments) && WaitForIcon(true, 20000)) {
+            Sleep(100);
+            pixelsPerIcon = MarkPixels(NotificationArea());
+        }
+        Close(process, bares[0]);
+    }
+    if (pixelsPerIcon <= 0) {
+        std::printf("\nstorm: the bare program's icon did not show\n");
+        return;
+    }
+
+    const TrayWindowPresent waitForOthers;
+    if (!waitForOthers) {
+        std::printf("\nstorm: the window that makes every instance wait could not be created\n");
+        return;
+    }
+    // An earlier logon: the first start of each printer creates its monitoring record.
+    (void)Storm(programs, pixelsPerIcon);
+    int withoutRecord = 0;
+    for (const std::wstring& printer : printers.Names()) {
+        wchar_t record[kTextCapacity];
+        if (FindPrinterRecord(printer.c_str(), 0, record, kTextCapacity) != 0) ++withoutRecord;
+    }
+
+    std::vector<double> programMs, bareMs, programKb, bareKb;
+    for (int round = 0; round < options.stormRounds; ++round)
+        for (int k = 0; k < 2; ++k) {
+            const bool program = (round + k) % 2 == 0;
+            const StormRound measured = Storm(program ? programs : bares, pixelsPerIcon);
+            if (measured.ms >= 0) (program ? programMs : bareMs).push_back(measured.ms);
+            for (double kb : measured.privateKb)
+                if (kb >= 0) (program ? programKb : bareKb).push_back(kb);
+        }
+
+    Header("A logon of 16 printers: the first start to all 16 icons on the screen (log off)");
+    const double bare = Median(bareMs);
+    const double prescribed = kFixedWaitMs + kOtherInstanceWaitMs;
+    Row("16 bare tray programs at once (baseline)", bare, "ms", bare);
+    Row("16 Q_S40IC.EXE at once", Median(programMs), "ms", bare);
+    Row("16 Q_S40IC.EXE at once, less the prescribed 1600 ms wait", Median(programMs) - prescribed, "ms", bare,
+        "<= 1.1");
+    std::printf(
+        "(every instance waits 100 + 1500 ms before its window, held in the same 1.6 s because the bench\n"
+        " keeps a window of the program's class and title open; the last row subtracts it once. %zu and %zu of\n"
+        " %d storms showed all icons.",
+        programMs.size(), bareMs.size(), options.stormRounds);
+    if (withoutRecord > 0) std::printf(" %d printers had no monitoring record.", withoutRecord);
+    std::printf(")\n");
+
+    // The setup-data cache's share of an instance: heap bytes one cold question leaves in this process.
+    std::vector<double> cacheKb;
+    const wchar_t* printer = options.printer.c_str();
+    for (int i = 0; i < std::max(options.rounds, 3); ++i) {
+        ClearSetupDataCache();
+        const double before = HeapBytesInUse();
+        SetupDataView::GetValueByPrinter(printer, kKitDriverKey, L"Profile");
+        cacheKb.push_back((HeapBytesInUse() - before) / 1024.0);
+    }
+    ClearSetupDataCache();
+
+    Header("Memory per instance after the start settled (the storm's 16 instances)");
+    const double bareMemory = Median(bareKb);
+    Row("bare tray program: private memory (baseline)", bareMemory, "KB", bareMemory);
+    Row("Q_S40IC.EXE: private memory", Median(programKb), "KB", bareMemory, "<= 1.1");
+    Row("setup-data cache: heap bytes one cold question leaves", Median(cacheKb), "KB", 0);
+}
+
 void BenchIdle(const Options& options)
 {
     const Idle baseline = MeasureIdle(BareTray(), options.idleSeconds);
@@ -600,6 +828,8 @@ int wmain(int argc, wchar_t** argv)
         const std::wstring name = argv[i];
         if (name == L"--rounds")
             options.rounds = std::max(1, _wtoi(argv[i + 1]));
+        else if (name == L"--storm-rounds")
+            options.stormRounds = std::max(1, _wtoi(argv[i + 1]));
         else if (name == L"--idle-seconds")
             options.idleSeconds = std::max(1, _wtoi(argv[i + 1]));
         else if (name == L"--printer")
@@ -607,12 +837,13 @@ int wmain(int argc, wchar_t** argv)
         else if (name == L"--program")
             options.program = argv[i + 1];
     }
-    std::printf("qs_bench: %d rounds, program %ls, printer \"%ls\"\n", options.rounds, options.program.c_str(),
-                options.printer.c_str());
+    std::printf("qs_bench: %d rounds (storm %d), program %ls, printer \"%ls\"\n", options.rounds, options.stormRounds,
+                options.program.c_str(), options.printer.c_str());
     // The starts come first: the popup's frame, a window of the program's class and title, stays in this
     // process, and every start after it takes the program's longer wait for other instances.
     BenchStartUp(options);
     BenchFullMapStartUp(options);
+    BenchStorm(options);
     BenchQuery(options);
     BenchPopup(options);
     BenchInstanceMap(options);
