@@ -1,8 +1,8 @@
 // Benchmarks of the program against baselines measured in the same run: start-up to the icon in the
 // notification area (alone, with a full instance map, and sixteen printers at once), one setup-data question,
-// the popup, the instance map's walk, memory per instance and the idle cost of a running instance. Every figure is a
-// median over alternating rounds; what counts is the ratio to its baseline, because absolute times on a shared machine
-// vary from run to run.
+// one log line, the popup, the instance map's walk, memory per instance and the idle cost of a running
+// instance. Every figure is a median over alternating rounds; what counts is the ratio to its baseline, because
+// absolute times on a shared machine vary from run to run.
 //   qs_bench [--rounds N] [--storm-rounds N] [--idle-seconds S] [--printer NAME] [--program PATH]
 // The printer must be a printer of the sample kit's driver (scripts/bench installs one).
 #include <windows.h>
@@ -548,6 +548,64 @@ void BenchPopup(const Options& options)
     Row("ten questions by a fresh read and parse each (as before)", 10 * g_freshQuestionUs / 1000.0, "ms", plainShown);
 }
 
+// One log line of the program, written by the program's own functions in this process (the cross-process lock,
+// then one open, append and close of the file), against a plain open, append and close of the same bytes to a
+// file in the same folder.
+void BenchLogLine(const Options& options)
+{
+    const std::wstring folder = TempFolder() + L"qs_bench_log";
+    const std::wstring logPath = folder + L"\\Q_S40IC.LOG";
+    const std::wstring plainPath = folder + L"\\plain.log";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    DeleteFileW(logPath.c_str());
+    DeleteFileW(plainPath.c_str());
+    SetLog(true);
+    if (!InitLog(logPath.c_str(), kLogSwitchValue)) {
+        std::printf("\nlog line: the log could not be switched on\n");
+        SetLog(false);
+        return;
+    }
+    const wchar_t* text = L"CMainFrame::DuplicationChk : start";
+    WriteLog(text);
+    const std::string line = ReadBytes(logPath);  // one line's bytes exactly as the program writes them
+    const auto append = [&plainPath, &line] {
+        const UniqueKernelHandle file(CreateFileW(plainPath.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD written = 0;
+        if (file) WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    };
+    const UniqueKernelHandle mutex(CreateMutexW(nullptr, FALSE, L"QsBenchLogLineLock"));
+    const auto lockAlone = [&mutex] {
+        const DWORD wait = WaitForSingleObject(mutex.get(), 2000);
+        const UniqueMutexHold hold(wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED ? mutex.get() : nullptr);
+    };
+    const auto writeLog = [text] { WriteLog(text); };
+    const auto nothing = [] {};
+    std::vector<double> plainUs, logUs, lockUs;
+    const int rounds = std::max(options.rounds * 5, 20);
+    for (int round = 0; round < rounds; ++round) {  // alternating, so all see the same machine
+        const bool logFirst = round % 2 == 0;
+        if (logFirst) logUs.push_back(MedianMicroseconds(10, nothing, writeLog));
+        plainUs.push_back(MedianMicroseconds(10, nothing, append));
+        if (!logFirst) logUs.push_back(MedianMicroseconds(10, nothing, writeLog));
+        lockUs.push_back(MedianMicroseconds(10, nothing, lockAlone));
+    }
+    InitLog(nullptr, kLogSwitchValue);
+    SetLog(false);
+    DeleteFileW(logPath.c_str());
+    DeleteFileW(plainPath.c_str());
+    RemoveDirectoryW(folder.c_str());
+
+    char title[160];
+    std::snprintf(title, sizeof title, "One line of the program's log (log on, %zu bytes)", line.size());
+    Header(title);
+    const double plain = Median(plainUs);
+    Row("open, append and close of the same bytes (baseline)", plain, "us", plain);
+    Row("WriteLog: the log file's lock, then open, append and close", Median(logUs), "us", plain);
+    Row("the lock alone: wait for and release a named mutex", Median(lockUs), "us", plain);
+}
+
 // The storm's printers, added for the section; their monitoring records and the printers go when it ends.
 class StormPrinters {
 public:
@@ -845,6 +903,7 @@ int wmain(int argc, wchar_t** argv)
     BenchFullMapStartUp(options);
     BenchStorm(options);
     BenchQuery(options);
+    BenchLogLine(options);
     BenchPopup(options);
     BenchInstanceMap(options);
     BenchIdle(options);
