@@ -33,6 +33,7 @@
 #include "support/popup_probe.h"
 #include "support/printers.h"
 #include "support/process.h"
+#include "support/program_log.h"
 
 using namespace testenv;
 
@@ -110,17 +111,6 @@ bool WaitForIcon(bool shown, DWORD timeoutMs)
     return WaitForScreen(timeoutMs, [shown] { return IconShown() == shown; });
 }
 
-void SetLog(bool on)
-{
-    UniqueRegKey key;
-    RegCreateKeyExW(HKEY_CURRENT_USER, kLogSwitchKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr);
-    const DWORD one = 1;
-    if (on)
-        RegSetValueExW(key.get(), kLogSwitchValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
-    else
-        RegDeleteValueW(key.get(), kLogSwitchValue);
-}
-
 // A tray program of one of the kinds measured.
 struct Subject {
     const char* name;
@@ -186,7 +176,7 @@ struct StartTimes {
 
 StartTimes StartToIcon(const Subject& subject)
 {
-    SetLog(subject.log);
+    EnableLog(subject.log);
     WaitForIcon(false, 5000);
     Process process;
     StartTimes times;
@@ -242,7 +232,7 @@ double HostCpuMs(const std::wstring& folder)
 
 Idle MeasureIdle(const Subject& subject, int seconds)
 {
-    SetLog(subject.log);
+    EnableLog(subject.log);
     Idle idle;
     Process process;
     if (!process.Start(subject.program, subject.arguments) || !WaitForIcon(true, 20000)) return idle;
@@ -313,6 +303,7 @@ void BenchStartUp(const Options& options)
         TrayProgram(options, options.printer, false),
         TrayProgram(options, options.printer, true),
     };
+    ResetLog();  // the log-on starts begin with an empty file
     std::vector<double> times[3];
     std::vector<double> bareOwn;
     for (int round = 0; round < options.rounds; ++round)
@@ -336,7 +327,8 @@ void BenchStartUp(const Options& options)
         " running; the last row excludes it. Own time: the bare program reads the performance counter first\n"
         " thing in wWinMain; Wine's process start before that is left out. %zu of %d bare starts told it.)\n",
         bareOwn.size(), options.rounds);
-    SetLog(false);
+    EnableLog(false);
+    ResetLog();
 }
 
 // The program's start-up while the instance map is full: the bench holds the printer's map open, found by the
@@ -494,7 +486,7 @@ void BenchPopup(const Options& options)
         return;
     }
     SetLastWrite(DriverDirectory() + L"\\QSBPOP.INF", SystemNow() - 36000000000ull);  // a settled file
-    SetLog(false);
+    EnableLog(false);
     InitLog(nullptr, L"Q_SIC");  // this process measures with the log off, as the program runs by default
     const std::wstring library = DriverDirectory() + L"\\" + kPopupLibrary;
     auto* frame = new CMainFrame;  // the process's one frame, as in the program; never deleted
@@ -559,10 +551,10 @@ void BenchLogLine(const Options& options)
     CreateDirectoryW(folder.c_str(), nullptr);
     DeleteFileW(logPath.c_str());
     DeleteFileW(plainPath.c_str());
-    SetLog(true);
+    EnableLog(true);
     if (!InitLog(logPath.c_str(), kLogSwitchValue)) {
         std::printf("\nlog line: the log could not be switched on\n");
-        SetLog(false);
+        EnableLog(false);
         return;
     }
     const wchar_t* text = L"CMainFrame::DuplicationChk : start";
@@ -592,7 +584,7 @@ void BenchLogLine(const Options& options)
         lockUs.push_back(MedianMicroseconds(10, nothing, lockAlone));
     }
     InitLog(nullptr, kLogSwitchValue);
-    SetLog(false);
+    EnableLog(false);
     DeleteFileW(logPath.c_str());
     DeleteFileW(plainPath.c_str());
     RemoveDirectoryW(folder.c_str());
@@ -721,7 +713,7 @@ StormRound Storm(const std::vector<Subject>& subjects, int pixelsPerIcon)
 {
     constexpr DWORD kSettleMs = 3000;  // the start's work after the icon (the popup's items) is over
     StormRound result;
-    SetLog(false);
+    EnableLog(false);
     const RECT area = StormIconArea(static_cast<int>(subjects.size()));
     WaitForScreen(10000, [&area] { return MarkPixels(area) == 0; });
     const int wanted = static_cast<int>(subjects.size()) * pixelsPerIcon - pixelsPerIcon / 2;
@@ -759,7 +751,7 @@ void BenchStorm(const Options& options)
     // One mark's pixels, from a single bare program.
     int pixelsPerIcon = 0;
     {
-        SetLog(false);
+        EnableLog(false);
         Process process;
         if (process.Start(bares[0].program, bares[0].arguments) && WaitForIcon(true, 20000)) {
             Sleep(100);
