@@ -1,7 +1,14 @@
 // The baseline of the start-up and idle benchmarks: a tray program that only creates its hidden window and adds
-// an icon (image 700 of the bitmap library named on its command line), then waits for WM_CLOSE.
+// an icon (image 700 of the bitmap library named on its command line), then waits for WM_CLOSE. The moment its
+// wWinMain began is left for the benchmark (bare_tray_start.h), so its own time can be told from Wine's
+// process start.
 #include <windows.h>
 #include <shellapi.h>
+
+#include <cstring>
+
+#include "bare_tray_start.h"
+#include "base/unique_handle.h"
 
 namespace {
 
@@ -16,10 +23,26 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// The start moment in a mapping named by the process id; the mapping lives as long as the process.
+UniqueKernelHandle PublishStart(LARGE_INTEGER started)
+{
+    UniqueKernelHandle mapping(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                                  sizeof started.QuadPart,
+                                                  BareTrayStartName(GetCurrentProcessId()).c_str()));
+    if (!mapping) return mapping;
+    const UniqueMapView view(MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, sizeof started.QuadPart));
+    if (view) std::memcpy(view.get(), &started.QuadPart, sizeof started.QuadPart);
+    return mapping;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int)
 {
+    LARGE_INTEGER started;
+    QueryPerformanceCounter(&started);  // first: what follows is this program's own start-up
+    const UniqueKernelHandle published = PublishStart(started);
+
     WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = instance;
@@ -28,11 +51,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int)
     const HWND window =
         CreateWindowExW(0, L"QsBareTray", L"Bare Tray", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                         CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
-    const HMODULE images = LoadLibraryExW(commandLine, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    const UniqueModule images(LoadLibraryExW(commandLine, nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    const UniqueIcon icon(
+        static_cast<HICON>(LoadImageW(images.get(), MAKEINTRESOURCEW(700), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR)));
     g_icon.cbSize = NOTIFYICONDATAW_V2_SIZE;
     g_icon.hWnd = window;
     g_icon.uFlags = NIF_ICON | NIF_TIP;
-    g_icon.hIcon = static_cast<HICON>(LoadImageW(images, MAKEINTRESOURCEW(700), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+    g_icon.hIcon = icon.get();
     lstrcpynW(g_icon.szTip, L"Bare Tray", 64);
     if (!Shell_NotifyIconW(NIM_ADD, &g_icon)) return 1;
     MSG message;

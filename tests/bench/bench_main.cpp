@@ -1,23 +1,30 @@
 // Benchmarks of the program against baselines measured in the same run: start-up to the icon in the
-// notification area, one setup-data question, and the idle cost of a running instance. Every figure is a
-// median over alternating rounds; what counts is the ratio to its baseline, because absolute times on a
-// shared machine vary from run to run.
-//   qs_bench [--rounds N] [--idle-seconds S] [--printer NAME] [--program PATH]
+// notification area (alone, with a full instance map, and sixteen printers at once), one setup-data question,
+// one log line, the popup, the instance map's walk, memory per instance and the idle cost of a running
+// instance. Every figure is a median over alternating rounds; what counts is the ratio to its baseline, because
+// absolute times on a shared machine vary from run to run.
+//   qs_bench [--rounds N] [--storm-rounds N] [--idle-seconds S] [--printer NAME] [--program PATH]
 // The printer must be a printer of the sample kit's driver (scripts/bench installs one).
 #include <windows.h>
 #include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "bare_tray_start.h"
 #include "base/diagnostic_log.h"
 #include "base/unique_handle.h"
+#include "config/printer_records.h"
 #include "frame/main_frame.h"
 #include "instances/instance_map.h"
+#include "instances/instance_table.h"
+#include "kitctl/kitctl_command.h"
 #include "setupdata/driver_file_locator.h"
 #include "setupdata/setup_data_cache.h"
 #include "setupdata/setup_data_view.h"
@@ -26,6 +33,7 @@
 #include "support/popup_probe.h"
 #include "support/printers.h"
 #include "support/process.h"
+#include "support/program_log.h"
 
 using namespace testenv;
 
@@ -35,24 +43,37 @@ constexpr COLORREF kGreenMark = RGB(0, 170, 0);  // the mark of icon 700
 double g_freshQuestionUs = 0;                    // one question answered by a fresh read and parse, as before the cache
 
 constexpr const wchar_t* kKitDriverKey = L"Software\\KOLBA\\ORVA\\Driver\\KOLBA Kit Driver";
+// The title of the program's frame window; with its class, what a starting instance looks for.
+constexpr const wchar_t* kFrameTitle = L"ORVA TrayIcon";
+// The program's prescribed waits before its window: always, and more when another instance's window exists.
+constexpr double kFixedWaitMs = 100;
+constexpr double kOtherInstanceWaitMs = 1500;
 
 struct Options {
     int rounds = 10;
+    int stormRounds = 3;
     int idleSeconds = 30;
     std::wstring printer = L"Bench Speed";
     std::wstring program = ProgramPath();
 };
 
-double NowMs()
+// A performance-counter value in milliseconds. Wine's counter is one clock for all processes, so a value
+// another process read compares with this process's.
+double CounterMs(LONGLONG counter)
 {
-    static LARGE_INTEGER frequency = [] {
+    static const LARGE_INTEGER frequency = [] {
         LARGE_INTEGER f;
         QueryPerformanceFrequency(&f);
         return f;
     }();
+    return 1000.0 * static_cast<double>(counter) / static_cast<double>(frequency.QuadPart);
+}
+
+double NowMs()
+{
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+    return CounterMs(now.QuadPart);
 }
 
 double Median(std::vector<double> values)
@@ -63,31 +84,31 @@ double Median(std::vector<double> values)
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-bool IconShown()
+int MarkPixels(const RECT& area)
 {
-    return CountScreenPixels(NotificationArea(), kGreenMark, 12) >= 6;
+    return CountScreenPixels(area, kGreenMark, 12);
 }
 
-bool WaitForIcon(bool shown, DWORD timeoutMs)
+bool IconShown()
+{
+    return MarkPixels(NotificationArea()) >= 6;
+}
+
+// Polls the screen every millisecond until the answer is the one wanted; false when the time ran out.
+template <typename Probe>
+bool WaitForScreen(DWORD timeoutMs, Probe probe)
 {
     const double deadline = NowMs() + timeoutMs;
-    while (IconShown() != shown) {
+    while (!probe()) {
         if (NowMs() > deadline) return false;
         Sleep(1);
     }
     return true;
 }
 
-void SetLog(bool on)
+bool WaitForIcon(bool shown, DWORD timeoutMs)
 {
-    UniqueRegKey key;
-    RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\KOLBA\\ORVA", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(),
-                    nullptr);
-    const DWORD one = 1;
-    if (on)
-        RegSetValueExW(key.get(), L"Q_SIC", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
-    else
-        RegDeleteValueW(key.get(), L"Q_SIC");
+    return WaitForScreen(timeoutMs, [shown] { return IconShown() == shown; });
 }
 
 // A tray program of one of the kinds measured.
@@ -98,6 +119,17 @@ struct Subject {
     const wchar_t* windowClass;
     bool log;
 };
+
+Subject BareTray()
+{
+    return {"bare tray program (baseline)", ToolPath(L"bare_tray.exe"), KitPath(L"Q_SBMP.DLL"), L"QsBareTray", false};
+}
+
+Subject TrayProgram(const Options& options, const std::wstring& printer, bool log)
+{
+    return {log ? "Q_S40IC.EXE, log on" : "Q_S40IC.EXE, log off", options.program, L"/P \"" + printer + L"\"",
+            kTrayWindowClass, log};
+}
 
 HWND FindWindowOf(DWORD pid, const wchar_t* windowClass)
 {
@@ -110,25 +142,55 @@ HWND FindWindowOf(DWORD pid, const wchar_t* windowClass)
     return nullptr;
 }
 
-void Close(Process& process, const Subject& subject)
+// Asks the process to close through its window, as the user's Exit does: a closed instance gives back its icon
+// and its record of the instance map.
+void AskToClose(const Process& process, const Subject& subject)
 {
     if (const HWND window = FindWindowOf(process.Id(), subject.windowClass)) PostMessageW(window, WM_CLOSE, 0, 0);
+}
+
+void Close(Process& process, const Subject& subject)
+{
+    AskToClose(process, subject);
     process.Wait(10000);
     WaitForIcon(false, 5000);
 }
 
-// Milliseconds from the start of the process to its icon on the screen; negative when it never showed.
-double StartToIcon(const Subject& subject)
+// The moment the bare program's wWinMain began, in milliseconds of this process's clock; negative when the
+// program did not publish it.
+double BareTrayStartMs(DWORD processId)
 {
-    SetLog(subject.log);
+    const UniqueKernelHandle mapping(OpenFileMappingW(FILE_MAP_READ, FALSE, BareTrayStartName(processId).c_str()));
+    if (!mapping) return -1;
+    const UniqueMapView view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, sizeof(LONGLONG)));
+    if (!view) return -1;
+    LONGLONG counter = 0;
+    std::memcpy(&counter, view.get(), sizeof counter);
+    return CounterMs(counter);
+}
+
+struct StartTimes {
+    double total = -1;  // process creation to the icon on the screen; negative when it never showed
+    double own = -1;    // the bare program's first instruction to its icon; negative for other programs
+};
+
+StartTimes StartToIcon(const Subject& subject)
+{
+    EnableLog(subject.log);
     WaitForIcon(false, 5000);
     Process process;
+    StartTimes times;
     const double start = NowMs();
-    if (!process.Start(subject.program, subject.arguments)) return -1;
+    if (!process.Start(subject.program, subject.arguments)) return times;
     const bool shown = WaitForIcon(true, 20000);
-    const double elapsed = NowMs() - start;
+    const double shownAt = NowMs();
+    if (shown) {
+        times.total = shownAt - start;
+        const double began = BareTrayStartMs(process.Id());
+        if (began >= start && began <= shownAt) times.own = shownAt - began;  // only on one clock
+    }
     Close(process, subject);
-    return shown ? elapsed : -1;
+    return times;
 }
 
 struct Idle {
@@ -170,7 +232,7 @@ double HostCpuMs(const std::wstring& folder)
 
 Idle MeasureIdle(const Subject& subject, int seconds)
 {
-    SetLog(subject.log);
+    EnableLog(subject.log);
     Idle idle;
     Process process;
     if (!process.Start(subject.program, subject.arguments) || !WaitForIcon(true, 20000)) return idle;
@@ -216,39 +278,120 @@ std::uint64_t SystemNow()
     return static_cast<std::uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime;
 }
 
-void Row(const char* what, double value, const char* unit, double baseline)
+// One row of a table; goal is the ratio the figure should keep to, "-" where it has none.
+void Row(const char* what, double value, const char* unit, double baseline, const char* goal = "-")
 {
     if (baseline > 0)
-        std::printf("| %-58s | %10.1f %-5s | %7.2f |\n", what, value, unit, value / baseline);
+        std::printf("| %-62s | %10.1f %-5s | %7.2f | %-7s |\n", what, value, unit, value / baseline, goal);
     else  // a baseline below the measure's resolution has no ratio
-        std::printf("| %-58s | %10.1f %-5s | %7s |\n", what, value, unit, "-");
+        std::printf("| %-62s | %10.1f %-5s | %7s | %-7s |\n", what, value, unit, "-", goal);
 }
 
 void Header(const char* title)
 {
-    std::printf("\n%s\n| %-58s | %16s | %7s |\n|%s|%s|%s|\n", title, "measure", "median", "ratio",
-                std::string(60, '-').c_str(), std::string(18, '-').c_str(), std::string(9, '-').c_str());
+    std::printf("\n%s\n| %-62s | %16s | %7s | %-7s |\n|%s|%s|%s|%s|\n", title, "measure", "median", "ratio", "goal",
+                std::string(64, '-').c_str(), std::string(18, '-').c_str(), std::string(9, '-').c_str(),
+                std::string(9, '-').c_str());
 }
 
+// Wine's process start sits on both sides of the totals and hides the program's own cost; the bare program
+// tells when its wWinMain began, which gives its own time, and the program's difference to it is all its own.
 void BenchStartUp(const Options& options)
 {
     const Subject subjects[] = {
-        {"bare tray program (baseline)", ToolPath(L"bare_tray.exe"), KitPath(L"Q_SBMP.DLL"), L"QsBareTray", false},
-        {"Q_S40IC.EXE, log off", options.program, L"/P \"" + options.printer + L"\"", L"TrayIconWClass", false},
-        {"Q_S40IC.EXE, log on", options.program, L"/P \"" + options.printer + L"\"", L"TrayIconWClass", true},
+        BareTray(),
+        TrayProgram(options, options.printer, false),
+        TrayProgram(options, options.printer, true),
     };
+    ResetLog();  // the log-on starts begin with an empty file
     std::vector<double> times[3];
+    std::vector<double> bareOwn;
     for (int round = 0; round < options.rounds; ++round)
         for (int k = 0; k < 3; ++k) {
             const int which = (round + k) % 3;  // alternate the order from round to round
-            const double ms = StartToIcon(subjects[which]);
-            if (ms >= 0) times[which].push_back(ms);
+            const StartTimes measured = StartToIcon(subjects[which]);
+            if (measured.total >= 0) times[which].push_back(measured.total);
+            if (measured.own >= 0) bareOwn.push_back(measured.own);
         }
     Header("Start-up: process start to the icon on the screen");
     const double bare = Median(times[0]);
     for (int k = 0; k < 3; ++k) Row(subjects[k].name, Median(times[k]), "ms", bare);
-    std::printf("(the program's fixed wait before its window, 100 ms with no other instance running, is included)\n");
-    SetLog(false);
+    const double own = Median(bareOwn);
+    const double difference = Median(times[1]) - bare;
+    Row("bare tray program: own time (wWinMain to its icon, baseline)", own, "ms", own);
+    Row("Q_S40IC.EXE, log off: difference to the bare program", difference, "ms", own);
+    Row("own work: bare own time + difference", own + difference, "ms", own);
+    Row("own work without the fixed 100 ms wait", own + difference - kFixedWaitMs, "ms", own, "<= 1.5");
+    std::printf(
+        "(the totals include the program's fixed 100 ms wait before its window, with no other instance\n"
+        " running; the last row excludes it. Own time: the bare program reads the performance counter first\n"
+        " thing in wWinMain; Wine's process start before that is left out. %zu of %d bare starts told it.)\n",
+        bareOwn.size(), options.rounds);
+    EnableLog(false);
+    ResetLog();
+}
+
+// The program's start-up while the instance map is full: the bench holds the printer's map open, found by the
+// program's own name lookup, with 450 records of other printers in it, against the same start with the map
+// held empty. A closed instance gives its record back, so every round starts with the same records.
+void FillWithOthers(HANDLE map, int count)
+{
+    HWND other = nullptr;
+    for (int i = 0; i < count; ++i)
+        (void)CheckMapPrinter(map, (L"Other printer " + std::to_wstring(i)).c_str(), kTraySelector, kSlotPlaceholder,
+                              &other);
+}
+
+// Records in use before the end marker; negative when the map cannot be read.
+int RecordsInUse(HANDLE map)
+{
+    const UniqueMapView view(MapViewOfFile(map, FILE_MAP_READ, 0, 0, instance_table::kTableSize));
+    if (!view) return -1;
+    instance_table::BufferView table(static_cast<std::uint8_t*>(view.get()), instance_table::kTableSize);
+    int inUse = 0;
+    (void)instance_table::WalkRecords(table, [&inUse](const std::uint8_t* record, std::size_t) {
+        if (instance_table::ReadUnit(record) != instance_table::kFreeMark) ++inUse;
+        return false;
+    });
+    return inUse;
+}
+
+void BenchFullMapStartUp(const Options& options)
+{
+    constexpr int kOthers = 450;
+    wchar_t mapName[kTextCapacity];
+    // The program's lookup with the program's key: the printer's name (a printer has one, so its port is not asked).
+    if (GetMapFileName(instance_table::ChooseKey(options.printer.c_str(), nullptr), mapName) == 0) {
+        std::printf("\nfull instance map: the map's name was not found\n");
+        return;
+    }
+    const Subject program = TrayProgram(options, options.printer, false);
+    std::vector<double> times[2];
+    int leftBehind = 0;
+    for (int round = 0; round < options.rounds; ++round)
+        for (int k = 0; k < 2; ++k) {
+            const bool full = (round + k) % 2 == 1;
+            if (const UniqueKernelHandle held{OpenFileMappingW(FILE_MAP_READ, FALSE, mapName)}) {
+                std::printf("\nfull instance map: \"%ls\" is held open by another process\n", mapName);
+                return;
+            }
+            const UniqueKernelHandle map(CreateMapFile(mapName));
+            if (!map) {
+                std::printf("\nfull instance map: \"%ls\" could not be created\n", mapName);
+                return;
+            }
+            if (full) FillWithOthers(map.get(), kOthers);
+            const StartTimes measured = StartToIcon(program);
+            if (measured.total >= 0) times[full ? 1 : 0].push_back(measured.total);
+            if (RecordsInUse(map.get()) != (full ? kOthers : 0)) ++leftBehind;
+        }
+    char title[200];
+    std::snprintf(title, sizeof title, "Start-up with the instance map \"%ls\" held open (log off)", mapName);
+    Header(title);
+    const double empty = Median(times[0]);
+    Row("empty map (baseline)", empty, "ms", empty);
+    Row("450 records of other printers", Median(times[1]), "ms", empty, "<= 1.1");
+    if (leftBehind > 0) std::printf("(the program's record was left in the map after %d of its starts)\n", leftBehind);
 }
 
 void BenchQuery(const Options& options)
@@ -345,15 +488,14 @@ void BenchPopup(const Options& options)
         return;
     }
     SetLastWrite(DriverDirectory() + L"\\QSBPOP.INF", SystemNow() - 36000000000ull);  // a settled file
-    SetLog(false);
+    EnableLog(false);
     InitLog(nullptr, L"Q_SIC");  // this process measures with the log off, as the program runs by default
     const std::wstring library = DriverDirectory() + L"\\" + kPopupLibrary;
     auto* frame = new CMainFrame;  // the process's one frame, as in the program; never deleted
     frame->m_hResDll.reset(LoadLibraryExW(library.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
     const HMODULE resources = frame->m_hResDll.get();
     g_pMainFrame = frame;
-    frame->CreateFrameWindow(L"TrayIconWClass", L"ORVA TrayIcon", WS_OVERLAPPEDWINDOW, GetModuleHandleW(nullptr),
-                             nullptr);
+    frame->CreateFrameWindow(kTrayWindowClass, kFrameTitle, WS_OVERLAPPEDWINDOW, GetModuleHandleW(nullptr), nullptr);
     // Short names of this bench: they fit.
     (void)CopyBounded(frame->m_szPrinterName, printer);
     (void)CopyBounded(frame->m_szDriverName, driver);
@@ -400,14 +542,290 @@ void BenchPopup(const Options& options)
     Row("ten questions by a fresh read and parse each (as before)", 10 * g_freshQuestionUs / 1000.0, "ms", plainShown);
 }
 
+// One log line of the program, written by the program's own functions in this process (the cross-process lock,
+// then one open, append and close of the file), against a plain open, append and close of the same bytes to a
+// file in the same folder.
+void BenchLogLine(const Options& options)
+{
+    const std::wstring folder = TempFolder() + L"qs_bench_log";
+    const std::wstring logPath = folder + L"\\Q_S40IC.LOG";
+    const std::wstring plainPath = folder + L"\\plain.log";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    DeleteFileW(logPath.c_str());
+    DeleteFileW(plainPath.c_str());
+    EnableLog(true);
+    if (!InitLog(logPath.c_str(), kLogSwitchValue)) {
+        std::printf("\nlog line: the log could not be switched on\n");
+        EnableLog(false);
+        return;
+    }
+    const wchar_t* text = L"CMainFrame::DuplicationChk : start";
+    WriteLog(text);
+    const std::string line = ReadBytes(logPath);  // one line's bytes exactly as the program writes them
+    const auto append = [&plainPath, &line] {
+        const UniqueKernelHandle file(CreateFileW(plainPath.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD written = 0;
+        if (file) WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    };
+    const UniqueKernelHandle mutex(CreateMutexW(nullptr, FALSE, L"QsBenchLogLineLock"));
+    const auto lockAlone = [&mutex] {
+        const DWORD wait = WaitForSingleObject(mutex.get(), 2000);
+        const UniqueMutexHold hold(wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED ? mutex.get() : nullptr);
+    };
+    const auto writeLog = [text] { WriteLog(text); };
+    const auto nothing = [] {};
+    std::vector<double> plainUs, logUs, lockUs;
+    const int rounds = std::max(options.rounds * 5, 20);
+    for (int round = 0; round < rounds; ++round) {  // alternating, so all see the same machine
+        const bool logFirst = round % 2 == 0;
+        if (logFirst) logUs.push_back(MedianMicroseconds(10, nothing, writeLog));
+        plainUs.push_back(MedianMicroseconds(10, nothing, append));
+        if (!logFirst) logUs.push_back(MedianMicroseconds(10, nothing, writeLog));
+        lockUs.push_back(MedianMicroseconds(10, nothing, lockAlone));
+    }
+    InitLog(nullptr, kLogSwitchValue);
+    EnableLog(false);
+    DeleteFileW(logPath.c_str());
+    DeleteFileW(plainPath.c_str());
+    RemoveDirectoryW(folder.c_str());
+
+    char title[160];
+    std::snprintf(title, sizeof title, "One line of the program's log (log on, %zu bytes)", line.size());
+    Header(title);
+    const double plain = Median(plainUs);
+    Row("open, append and close of the same bytes (baseline)", plain, "us", plain);
+    Row("WriteLog: the log file's lock, then open, append and close", Median(logUs), "us", plain);
+    Row("the lock alone: wait for and release a named mutex", Median(lockUs), "us", plain);
+}
+
+// The storm's printers, added for the section; their monitoring records and the printers go when it ends.
+class StormPrinters {
+public:
+    StormPrinters() = default;
+    StormPrinters(const StormPrinters&) = delete;
+    StormPrinters& operator=(const StormPrinters&) = delete;
+    ~StormPrinters()
+    {
+        for (const std::wstring& name : m_names) {
+            wchar_t record[kTextCapacity];
+            if (FindPrinterRecord(name.c_str(), 0, record, kTextCapacity) == 0) RemovePrinterRecord(record);
+            DeleteTestPrinter(name);
+        }
+    }
+    bool Add(int count)
+    {
+        for (int i = 1; i <= count; ++i) {
+            wchar_t name[32];
+            wchar_t port[16];
+            std::swprintf(name, 32, L"Bench Storm %02d", i);
+            std::swprintf(port, 16, L"USB1%02d", i);
+            m_names.emplace_back(name);
+            if (!AddTestPrinter(name, port, kKitDriverName)) return false;
+        }
+        return true;
+    }
+    const std::vector<std::wstring>& Names() const { return m_names; }
+
+private:
+    std::vector<std::wstring> m_names;
+};
+
+// While it lives, this process has a window of the program's class and title: every instance started meanwhile
+// takes the program's whole prescribed wait (100 ms, and 1500 ms because another instance's window exists), as
+// at a logon once the first instance is up. The storm's time less 1600 ms is then the program's time without
+// its waits, whatever order the instances reach their check in.
+class TrayWindowPresent {
+public:
+    TrayWindowPresent()
+    {
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = kTrayWindowClass;
+        m_registered = RegisterClassW(&windowClass) != 0;
+        m_window.reset(CreateWindowExW(0, kTrayWindowClass, kFrameTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                       GetModuleHandleW(nullptr), nullptr));
+    }
+    ~TrayWindowPresent()
+    {
+        m_window.reset();
+        if (m_registered) UnregisterClassW(kTrayWindowClass, GetModuleHandleW(nullptr));
+    }
+    TrayWindowPresent(const TrayWindowPresent&) = delete;
+    TrayWindowPresent& operator=(const TrayWindowPresent&) = delete;
+    explicit operator bool() const { return static_cast<bool>(m_window); }
+
+private:
+    bool m_registered = false;
+    UniqueWindow m_window;
+};
+
+// Private memory of a process in KB; negative when it cannot be asked. Wine 8 reports PrivateUsage as 0 and
+// gives the host process's resident anonymous memory as PagefileUsage, which is what the process holds
+// of its own; Windows reports both as its private commit.
+double PrivateKb(HANDLE process)
+{
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters))
+        return -1;
+    const SIZE_T bytes = counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.PagefileUsage;
+    return static_cast<double>(bytes) / 1024.0;
+}
+
+// Bytes in use in all heaps of this process, walked block by block.
+double HeapBytesInUse()
+{
+    HANDLE heaps[64];
+    const DWORD count = std::min<DWORD>(GetProcessHeaps(64, heaps), 64);
+    double bytes = 0;
+    for (DWORD i = 0; i < count; ++i) {
+        if (!HeapLock(heaps[i])) continue;
+        PROCESS_HEAP_ENTRY entry = {};
+        while (HeapWalk(heaps[i], &entry))
+            if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) bytes += static_cast<double>(entry.cbData);
+        HeapUnlock(heaps[i]);
+    }
+    return bytes;
+}
+
+// Where the storm's icons are counted: Wine's taskbar puts each icon in a cell 20 pixels wide, leftwards from
+// the screen's right edge, so sixteen (320 pixels) fit in one row of the 1024-pixel desktop, beyond the
+// single icon's area. Each icon's mark has the same pixels: sixteen marks' worth means all are on screen.
+// The pixels, not the processes, tell it, because an icon counts for the user only once it is drawn.
+RECT StormIconArea(int icons)
+{
+    constexpr int kIconCell = 20;
+    RECT area = NotificationArea();
+    area.left = std::max(0L, area.right - kIconCell * (icons + 2));
+    return area;
+}
+
+struct StormRound {
+    double ms = -1;  // first CreateProcess to every icon on the screen; negative when not all showed
+    std::vector<double> privateKb;
+};
+
+// Starts every subject at once and waits until all their icons are on the screen; after the start has settled,
+// reads each process's private memory, then closes them all as the user's Exit would.
+StormRound Storm(const std::vector<Subject>& subjects, int pixelsPerIcon)
+{
+    constexpr DWORD kSettleMs = 3000;  // the start's work after the icon (the popup's items) is over
+    StormRound result;
+    EnableLog(false);
+    const RECT area = StormIconArea(static_cast<int>(subjects.size()));
+    WaitForScreen(10000, [&area] { return MarkPixels(area) == 0; });
+    const int wanted = static_cast<int>(subjects.size()) * pixelsPerIcon - pixelsPerIcon / 2;
+    std::vector<std::unique_ptr<Process>> processes;
+    const double start = NowMs();
+    for (const Subject& subject : subjects) {
+        processes.push_back(std::make_unique<Process>());
+        if (!processes.back()->Start(subject.program, subject.arguments)) processes.pop_back();
+    }
+    const bool shown = processes.size() == subjects.size() &&
+                       WaitForScreen(60000, [&area, wanted] { return MarkPixels(area) >= wanted; });
+    if (shown) result.ms = NowMs() - start;
+    Sleep(kSettleMs);
+    for (const auto& process : processes) result.privateKb.push_back(PrivateKb(process->Handle()));
+    for (std::size_t i = 0; i < processes.size(); ++i) AskToClose(*processes[i], subjects[i]);
+    for (const auto& process : processes) process->Wait(10000);
+    WaitForScreen(10000, [&area] { return MarkPixels(area) == 0; });
+    return result;
+}
+
+// A logon of sixteen printers: every instance of the program started at once, their monitoring records in
+// place from an earlier start, against sixteen bare tray programs started at once.
+void BenchStorm(const Options& options)
+{
+    constexpr int kPrinters = 16;
+    StormPrinters printers;
+    if (!printers.Add(kPrinters)) {
+        std::printf("\nstorm: the printers could not be added\n");
+        return;
+    }
+    std::vector<Subject> programs;
+    std::vector<Subject> bares(kPrinters, BareTray());
+    for (const std::wstring& printer : printers.Names()) programs.push_back(TrayProgram(options, printer, false));
+
+    // One mark's pixels, from a single bare program.
+    int pixelsPerIcon = 0;
+    {
+        EnableLog(false);
+        Process process;
+        if (process.Start(bares[0].program, bares[0].arguments) && WaitForIcon(true, 20000)) {
+            Sleep(100);
+            pixelsPerIcon = MarkPixels(NotificationArea());
+        }
+        Close(process, bares[0]);
+    }
+    if (pixelsPerIcon <= 0) {
+        std::printf("\nstorm: the bare program's icon did not show\n");
+        return;
+    }
+
+    const TrayWindowPresent waitForOthers;
+    if (!waitForOthers) {
+        std::printf("\nstorm: the window that makes every instance wait could not be created\n");
+        return;
+    }
+    // An earlier logon: the first start of each printer creates its monitoring record.
+    (void)Storm(programs, pixelsPerIcon);
+    int withoutRecord = 0;
+    for (const std::wstring& printer : printers.Names()) {
+        wchar_t record[kTextCapacity];
+        if (FindPrinterRecord(printer.c_str(), 0, record, kTextCapacity) != 0) ++withoutRecord;
+    }
+
+    std::vector<double> programMs, bareMs, programKb, bareKb;
+    for (int round = 0; round < options.stormRounds; ++round)
+        for (int k = 0; k < 2; ++k) {
+            const bool program = (round + k) % 2 == 0;
+            const StormRound measured = Storm(program ? programs : bares, pixelsPerIcon);
+            if (measured.ms >= 0) (program ? programMs : bareMs).push_back(measured.ms);
+            for (double kb : measured.privateKb)
+                if (kb >= 0) (program ? programKb : bareKb).push_back(kb);
+        }
+
+    Header("A logon of 16 printers: the first start to all 16 icons on the screen (log off)");
+    const double bare = Median(bareMs);
+    const double prescribed = kFixedWaitMs + kOtherInstanceWaitMs;
+    Row("16 bare tray programs at once (baseline)", bare, "ms", bare);
+    Row("16 Q_S40IC.EXE at once", Median(programMs), "ms", bare);
+    Row("16 Q_S40IC.EXE at once, less the prescribed 1600 ms wait", Median(programMs) - prescribed, "ms", bare,
+        "<= 1.1");
+    std::printf(
+        "(every instance waits 100 + 1500 ms before its window, held in the same 1.6 s because the bench\n"
+        " keeps a window of the program's class and title open; the last row subtracts it once. %zu and %zu of\n"
+        " %d storms showed all icons.",
+        programMs.size(), bareMs.size(), options.stormRounds);
+    if (withoutRecord > 0) std::printf(" %d printers had no monitoring record.", withoutRecord);
+    std::printf(")\n");
+
+    // The setup-data cache's share of an instance: heap bytes one cold question leaves in this process.
+    std::vector<double> cacheKb;
+    const wchar_t* printer = options.printer.c_str();
+    for (int i = 0; i < std::max(options.rounds, 3); ++i) {
+        ClearSetupDataCache();
+        const double before = HeapBytesInUse();
+        SetupDataView::GetValueByPrinter(printer, kKitDriverKey, L"Profile");
+        cacheKb.push_back((HeapBytesInUse() - before) / 1024.0);
+    }
+    ClearSetupDataCache();
+
+    Header("Memory per instance after the start settled (the storm's 16 instances)");
+    const double bareMemory = Median(bareKb);
+    Row("bare tray program: private memory (baseline)", bareMemory, "KB", bareMemory);
+    Row("Q_S40IC.EXE: private memory", Median(programKb), "KB", bareMemory, "<= 1.1");
+    Row("setup-data cache: heap bytes one cold question leaves", Median(cacheKb), "KB", 0);
+}
+
 void BenchIdle(const Options& options)
 {
-    const Subject bare{"bare tray program (baseline)", ToolPath(L"bare_tray.exe"), KitPath(L"Q_SBMP.DLL"),
-                       L"QsBareTray", false};
-    const Subject program{"Q_S40IC.EXE, log off", options.program, L"/P \"" + options.printer + L"\"",
-                          L"TrayIconWClass", false};
-    const Idle baseline = MeasureIdle(bare, options.idleSeconds);
-    const Idle measured = MeasureIdle(program, options.idleSeconds);
+    const Idle baseline = MeasureIdle(BareTray(), options.idleSeconds);
+    const Idle measured = MeasureIdle(TrayProgram(options, options.printer, false), options.idleSeconds);
     char title[128];
     std::snprintf(title, sizeof title, "Idle over %d s (after the start settled)", options.idleSeconds);
     Header(title);
@@ -432,10 +850,8 @@ void BenchInstanceMap(const Options& options)
         std::printf("\ninstance map: the maps could not be created\n");
         return;
     }
+    FillWithOthers(full.get(), kOthers);
     HWND other = nullptr;
-    for (int i = 0; i < kOthers; ++i)
-        (void)CheckMapPrinter(full.get(), (L"Other printer " + std::to_wstring(i)).c_str(), kTraySelector,
-                              kSlotPlaceholder, &other);
     const wchar_t* key = L"Bench printer";
     // Claimed once; every timed check-in then finds its record and takes the slot over again.
     (void)CheckMapPrinter(empty.get(), key, kTraySelector, kSlotPlaceholder, &other);
@@ -464,6 +880,8 @@ int wmain(int argc, wchar_t** argv)
         const std::wstring name = argv[i];
         if (name == L"--rounds")
             options.rounds = std::max(1, _wtoi(argv[i + 1]));
+        else if (name == L"--storm-rounds")
+            options.stormRounds = std::max(1, _wtoi(argv[i + 1]));
         else if (name == L"--idle-seconds")
             options.idleSeconds = std::max(1, _wtoi(argv[i + 1]));
         else if (name == L"--printer")
@@ -471,10 +889,15 @@ int wmain(int argc, wchar_t** argv)
         else if (name == L"--program")
             options.program = argv[i + 1];
     }
-    std::printf("qs_bench: %d rounds, program %ls, printer \"%ls\"\n", options.rounds, options.program.c_str(),
-                options.printer.c_str());
+    std::printf("qs_bench: %d rounds (storm %d), program %ls, printer \"%ls\"\n", options.rounds, options.stormRounds,
+                options.program.c_str(), options.printer.c_str());
+    // The starts come first: the popup's frame, a window of the program's class and title, stays in this
+    // process, and every start after it takes the program's longer wait for other instances.
     BenchStartUp(options);
+    BenchFullMapStartUp(options);
+    BenchStorm(options);
     BenchQuery(options);
+    BenchLogLine(options);
     BenchPopup(options);
     BenchInstanceMap(options);
     BenchIdle(options);
