@@ -153,6 +153,7 @@ public:
     // measuring, and a memory context for the items' pictures.
     UniqueDc m_hMeasureIc;
     UniqueGdiObject m_hMenuFont;
+    UniqueDc m_hMenuFontIc;  // holds m_hMenuFont: declared after it, so it goes first
     UniqueDc m_hPictureDc;
 };
 

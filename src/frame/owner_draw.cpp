@@ -76,27 +76,35 @@ BOOL CMainFrame::IsDriverUpdateItem(UINT id)
 namespace {
 
 // An information context of the display and the font menus are drawn in (null when it cannot be made).
-void MakeMeasureContext(UniqueDc& info, UniqueGdiObject& menuFont)
+// Two information contexts of the display: one in its own font, one in the font menus are drawn in, selected
+// for the context's life so that measuring an item switches no font. Empty contexts when they cannot be made.
+void MakeMeasureContext(UniqueDc& info, UniqueGdiObject& menuFont, UniqueDc& menuInfo)
 {
+    menuInfo.reset();
     info.reset(CreateICW(L"DISPLAY", nullptr, nullptr, nullptr));
     NONCLIENTMETRICSW metrics = {};
     metrics.cbSize = sizeof metrics;
     menuFont.reset(info && SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)
                        ? CreateFontIndirectW(&metrics.lfMenuFont)
                        : nullptr);
+    if (menuFont) {
+        menuInfo.reset(CreateICW(L"DISPLAY", nullptr, nullptr, nullptr));
+        if (menuInfo) SelectObject(menuInfo.get(), menuFont.get());
+    }
 }
 
 }  // namespace
 
 void CMainFrame::OnEnterMenuLoop()
 {
-    MakeMeasureContext(m_hMeasureIc, m_hMenuFont);
+    MakeMeasureContext(m_hMeasureIc, m_hMenuFont, m_hMenuFontIc);
     m_hPictureDc.reset(CreateCompatibleDC(nullptr));  // the screen's, as the menu's own context is
 }
 
 void CMainFrame::OnExitMenuLoop() noexcept
 {
     m_hPictureDc.reset();
+    m_hMenuFontIc.reset();  // before the font it holds
     m_hMenuFont.reset();
     m_hMeasureIc.reset();
 }
@@ -106,12 +114,13 @@ void CMainFrame::OnMeasureItem(WPARAM, MEASUREITEMSTRUCT* measure)
     if (measure == nullptr) return;
     const ExMenuItem* item = ExMenuItemById(measure->itemID);
     if (item == nullptr) return;
-    // Measured outside a menu loop: a context of its own for this item.
+    // Measured outside a menu loop: contexts of its own for this item.
     UniqueDc ownInfo;
     UniqueGdiObject ownFont;
-    if (!m_hMeasureIc) MakeMeasureContext(ownInfo, ownFont);
+    UniqueDc ownMenuInfo;
+    if (!m_hMeasureIc) MakeMeasureContext(ownInfo, ownFont, ownMenuInfo);
     const HDC info = m_hMeasureIc ? m_hMeasureIc.get() : ownInfo.get();
-    const HGDIOBJ menuFont = m_hMeasureIc ? m_hMenuFont.get() : ownFont.get();
+    const HDC menuInfo = m_hMeasureIc ? m_hMenuFontIc.get() : ownMenuInfo.get();
 
     const int length = TextLength(item->m_szText);
     SIZE extent = {};
@@ -120,12 +129,8 @@ void CMainFrame::OnMeasureItem(WPARAM, MEASUREITEMSTRUCT* measure)
     if (info != nullptr) {
         GetTextExtentPoint32W(info, item->m_szText, length, &extent);
         dpi = DpiOf(info);
-        if (menuFont != nullptr) {
-            const HGDIOBJ previous = SelectObject(info, menuFont);
-            GetTextExtentPoint32W(info, item->m_szText, length, &inMenuFont);
-            SelectObject(info, previous);
-        }
     }
+    if (menuInfo != nullptr) GetTextExtentPoint32W(menuInfo, item->m_szText, length, &inMenuFont);
     const SIZE picture = PictureSize(item->m_hBitmap.get());
     const int width =
         ItemWidth(GetSystemMetrics(SM_CXMENUCHECK), extent.cx, inMenuFont.cx, picture.cx, picture.cy, dpi);

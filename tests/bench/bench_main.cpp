@@ -9,6 +9,7 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -198,22 +199,32 @@ struct Idle {
     double peakWorkingSetKb = 0;
 };
 
-// Under Wine the system reports no CPU times of another process; the host's process table does. The process is
-// found by its program's file name in its command line (one such process runs at a time here).
-std::wstring HostProcessFolder(const std::wstring& program)
+// Under Wine the system reports no CPU times of another process; the host's process table does. A Wine process's
+// command line there begins with its program's Windows path (a build that links a file of the same name does not).
+std::vector<std::wstring> HostProcessFolders(const std::wstring& program)
 {
-    const std::wstring file = program.substr(program.find_last_of(L"\\/") + 1);
-    const std::string needle(file.begin(), file.end());
+    std::string needle(program.begin(), program.end());
+    for (char& c : needle) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::vector<std::wstring> folders;
     WIN32_FIND_DATAW entry;
     UniqueFind find(FindFirstFileW(L"Z:\\proc\\*", &entry));
-    if (!find) return {};
+    if (!find) return folders;
     do {
         if (entry.cFileName[0] < L'0' || entry.cFileName[0] > L'9') continue;
         const std::wstring folder = std::wstring(L"Z:\\proc\\") + entry.cFileName;
-        const std::string commandLine = ReadBytes(folder + L"\\cmdline");
-        if (commandLine.find(needle) != std::string::npos) return folder;
+        std::string commandLine = ReadBytes(folder + L"\\cmdline");
+        if (!commandLine.empty() && commandLine.front() == '"') commandLine.erase(0, 1);
+        for (char& c : commandLine) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (commandLine.compare(0, needle.size(), needle) == 0) folders.push_back(folder);
     } while (FindNextFileW(find.get(), &entry));
-    return {};
+    return folders;
+}
+
+// The one process of the program (one such process runs at a time there).
+std::wstring HostProcessFolder(const std::wstring& program)
+{
+    const std::vector<std::wstring> folders = HostProcessFolders(program);
+    return folders.empty() ? std::wstring() : folders.front();
 }
 
 // User and system time of the host process in milliseconds (clock ticks of 10 ms); negative when unknown.
@@ -707,6 +718,7 @@ RECT StormIconArea(int icons)
 struct StormRound {
     double ms = -1;  // first CreateProcess to every icon on the screen; negative when not all showed
     std::vector<double> privateKb;
+    double cpuMsPerInstance = -1;  // host CPU time of the whole start, from creation until it settled
 };
 
 // Starts every subject at once and waits until all their icons are on the screen; after the start has settled,
@@ -730,6 +742,15 @@ StormRound Storm(const std::vector<Subject>& subjects, int pixelsPerIcon)
     if (shown) result.ms = NowMs() - start;
     Sleep(kSettleMs);
     for (const auto& process : processes) result.privateKb.push_back(PrivateKb(process->Handle()));
+    double cpuMs = 0;
+    int counted = 0;
+    for (const std::wstring& host : HostProcessFolders(subjects.front().program)) {
+        const double ms = HostCpuMs(host);
+        if (ms < 0) continue;
+        cpuMs += ms;
+        ++counted;
+    }
+    if (counted == static_cast<int>(processes.size())) result.cpuMsPerInstance = cpuMs / counted;
     for (std::size_t i = 0; i < processes.size(); ++i) AskToClose(*processes[i], subjects[i]);
     for (const auto& process : processes) process->Wait(10000);
     WaitForScreen(10000, [&area] { return MarkPixels(area) == 0; });
@@ -779,7 +800,7 @@ void BenchStorm(const Options& options)
         if (FindPrinterRecord(printer.c_str(), 0, record, kTextCapacity) != 0) ++withoutRecord;
     }
 
-    std::vector<double> programMs, bareMs, programKb, bareKb;
+    std::vector<double> programMs, bareMs, programKb, bareKb, programCpu, bareCpu;
     for (int round = 0; round < options.stormRounds; ++round)
         for (int k = 0; k < 2; ++k) {
             const bool program = (round + k) % 2 == 0;
@@ -787,6 +808,7 @@ void BenchStorm(const Options& options)
             if (measured.ms >= 0) (program ? programMs : bareMs).push_back(measured.ms);
             for (double kb : measured.privateKb)
                 if (kb >= 0) (program ? programKb : bareKb).push_back(kb);
+            if (measured.cpuMsPerInstance >= 0) (program ? programCpu : bareCpu).push_back(measured.cpuMsPerInstance);
         }
 
     Header("A logon of 16 printers: the first start to all 16 icons on the screen (log off)");
@@ -803,6 +825,13 @@ void BenchStorm(const Options& options)
         programMs.size(), bareMs.size(), options.stormRounds);
     if (withoutRecord > 0) std::printf(" %d printers had no monitoring record.", withoutRecord);
     std::printf(")\n");
+    // On two CPUs sixteen starts are bound by the work they do, which their CPU time shows without the waits.
+    const double bareCpuMs = Median(bareCpu);
+    Row("bare tray program: CPU time of one start (baseline)", bareCpuMs, "ms", bareCpuMs);
+    Row("Q_S40IC.EXE: CPU time of one start", Median(programCpu), "ms", bareCpuMs);
+    std::printf(
+        "(host user and system time of each instance from its creation until three seconds after all icons\n"
+        " showed, in clock ticks of 10 ms, summed over the 16 and divided by 16; Wine's process start is in both)\n");
 
     // The setup-data cache's share of an instance: heap bytes one cold question leaves in this process.
     std::vector<double> cacheKb;
