@@ -1,11 +1,15 @@
 // The baseline of the start-up and idle benchmarks: a tray program that only creates its hidden window and adds
 // an icon (image 700 of the bitmap library named on its command line), then waits for WM_CLOSE. The moment its
 // wWinMain began is left for the benchmark (bare_tray_start.h), so its own time can be told from Wine's
-// process start.
+// process start. With "/spooler " before the library it first opens the print server once, as every start of
+// the program must: what the system's spooler client costs a process is then on both sides.
 #include <windows.h>
 #include <shellapi.h>
+#include <winspool.h>
 
 #include <cstring>
+#include <cwchar>
+#include <iterator>
 
 #include "bare_tray_start.h"
 #include "base/unique_handle.h"
@@ -51,6 +55,22 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int)
     const HWND window =
         CreateWindowExW(0, L"QsBareTray", L"Bare Tray", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                         CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+    constexpr wchar_t kSpoolerSwitch[] = L"/spooler ";
+    constexpr int kSwitchLength = static_cast<int>(std::size(kSpoolerSwitch)) - 1;
+    UniqueModule spooler;
+    if (std::wcsncmp(commandLine, kSpoolerSwitch, kSwitchLength) == 0) {
+        commandLine += kSwitchLength;
+        // Loaded only here, so the plain baseline does not carry the spooler client in its imports.
+        using OpenPrinterFn = BOOL(WINAPI*)(LPWSTR, LPHANDLE, LPPRINTER_DEFAULTSW);
+        using ClosePrinterFn = BOOL(WINAPI*)(HANDLE);
+        spooler.reset(LoadLibraryW(L"winspool.drv"));
+        const auto open =
+            reinterpret_cast<OpenPrinterFn>(reinterpret_cast<void*>(GetProcAddress(spooler.get(), "OpenPrinterW")));
+        const auto close =
+            reinterpret_cast<ClosePrinterFn>(reinterpret_cast<void*>(GetProcAddress(spooler.get(), "ClosePrinter")));
+        HANDLE server = nullptr;
+        if (open != nullptr && close != nullptr && open(nullptr, &server, nullptr)) close(server);
+    }
     const UniqueModule images(LoadLibraryExW(commandLine, nullptr, LOAD_LIBRARY_AS_DATAFILE));
     const UniqueIcon icon(
         static_cast<HICON>(LoadImageW(images.get(), MAKEINTRESOURCEW(700), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR)));

@@ -126,6 +126,13 @@ Subject BareTray()
     return {"bare tray program (baseline)", ToolPath(L"bare_tray.exe"), KitPath(L"Q_SBMP.DLL"), L"QsBareTray", false};
 }
 
+// The bare program that also opens the print server once: the spooler client's share on its own.
+Subject BareTrayWithSpooler()
+{
+    return {"bare tray program with the spooler client", ToolPath(L"bare_tray.exe"),
+            L"/spooler " + KitPath(L"Q_SBMP.DLL"), L"QsBareTray", false};
+}
+
 Subject TrayProgram(const Options& options, const std::wstring& printer, bool log)
 {
     return {log ? "Q_S40IC.EXE, log on" : "Q_S40IC.EXE, log off", options.program, L"/P \"" + printer + L"\"",
@@ -800,16 +807,24 @@ void BenchStorm(const Options& options)
         if (FindPrinterRecord(printer.c_str(), 0, record, kTextCapacity) != 0) ++withoutRecord;
     }
 
-    std::vector<double> programMs, bareMs, programKb, bareKb, programCpu, bareCpu;
+    // Each kind's figures: storm times, private memory of every instance, CPU time per instance.
+    struct Figures {
+        std::vector<double> ms, kb, cpu;
+    } figures[3];
+    const std::vector<Subject> spoolerBares(kPrinters, BareTrayWithSpooler());
+    const std::vector<Subject>* kinds[3] = {&programs, &bares, &spoolerBares};
     for (int round = 0; round < options.stormRounds; ++round)
-        for (int k = 0; k < 2; ++k) {
-            const bool program = (round + k) % 2 == 0;
-            const StormRound measured = Storm(program ? programs : bares, pixelsPerIcon);
-            if (measured.ms >= 0) (program ? programMs : bareMs).push_back(measured.ms);
+        for (int k = 0; k < 3; ++k) {
+            const int which = (round + k) % 3;  // alternate the order from round to round
+            const StormRound measured = Storm(*kinds[which], pixelsPerIcon);
+            Figures& into = figures[which];
+            if (measured.ms >= 0) into.ms.push_back(measured.ms);
             for (double kb : measured.privateKb)
-                if (kb >= 0) (program ? programKb : bareKb).push_back(kb);
-            if (measured.cpuMsPerInstance >= 0) (program ? programCpu : bareCpu).push_back(measured.cpuMsPerInstance);
+                if (kb >= 0) into.kb.push_back(kb);
+            if (measured.cpuMsPerInstance >= 0) into.cpu.push_back(measured.cpuMsPerInstance);
         }
+    const std::vector<double>& programMs = figures[0].ms;
+    const std::vector<double>& bareMs = figures[1].ms;
 
     Header("A logon of 16 printers: the first start to all 16 icons on the screen (log off)");
     const double bare = Median(bareMs);
@@ -826,9 +841,10 @@ void BenchStorm(const Options& options)
     if (withoutRecord > 0) std::printf(" %d printers had no monitoring record.", withoutRecord);
     std::printf(")\n");
     // On two CPUs sixteen starts are bound by the work they do, which their CPU time shows without the waits.
-    const double bareCpuMs = Median(bareCpu);
+    const double bareCpuMs = Median(figures[1].cpu);
     Row("bare tray program: CPU time of one start (baseline)", bareCpuMs, "ms", bareCpuMs);
-    Row("Q_S40IC.EXE: CPU time of one start", Median(programCpu), "ms", bareCpuMs);
+    Row("bare tray program with the spooler client: CPU time", Median(figures[2].cpu), "ms", bareCpuMs);
+    Row("Q_S40IC.EXE: CPU time of one start", Median(figures[0].cpu), "ms", bareCpuMs);
     std::printf(
         "(host user and system time of each instance from its creation until three seconds after all icons\n"
         " showed, in clock ticks of 10 ms, summed over the 16 and divided by 16; Wine's process start is in both)\n");
@@ -845,9 +861,13 @@ void BenchStorm(const Options& options)
     ClearSetupDataCache();
 
     Header("Memory per instance after the start settled (the storm's 16 instances)");
-    const double bareMemory = Median(bareKb);
+    const double bareMemory = Median(figures[1].kb);
+    const double spoolerMemory = Median(figures[2].kb);
+    const double programMemory = Median(figures[0].kb);
     Row("bare tray program: private memory (baseline)", bareMemory, "KB", bareMemory);
-    Row("Q_S40IC.EXE: private memory", Median(programKb), "KB", bareMemory, "<= 1.1");
+    Row("bare tray program with the spooler client", spoolerMemory, "KB", bareMemory);
+    Row("Q_S40IC.EXE: private memory", programMemory, "KB", bareMemory, "<= 1.1");
+    Row("Q_S40IC.EXE against the bare program with the spooler client", programMemory, "KB", spoolerMemory);
     Row("setup-data cache: heap bytes one cold question leaves", Median(cacheKb), "KB", 0);
 }
 
