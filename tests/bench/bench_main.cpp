@@ -4,6 +4,7 @@
 // instance. Every figure is a median over alternating rounds; what counts is the ratio to its baseline, because
 // absolute times on a shared machine vary from run to run.
 //   qs_bench [--rounds N] [--storm-rounds N] [--idle-seconds S] [--printer NAME] [--program PATH]
+//            [--section start-up|full-map|storm|query|log-line|popup|map-walk|idle]
 // The printer must be a printer of the sample kit's driver (scripts/bench installs one).
 #include <windows.h>
 #include <psapi.h>
@@ -53,6 +54,7 @@ constexpr double kOtherInstanceWaitMs = 1500;
 struct Options {
     int rounds = 10;
     int stormRounds = 3;
+    std::wstring section;  // one section alone (its name in wmain); empty: all
     int idleSeconds = 30;
     std::wstring printer = L"Bench Speed";
     std::wstring program = ProgramPath();
@@ -937,19 +939,24 @@ int wmain(int argc, wchar_t** argv)
             options.printer = argv[i + 1];
         else if (name == L"--program")
             options.program = argv[i + 1];
+        else if (name == L"--section")
+            options.section = argv[i + 1];
     }
     std::printf("qs_bench: %d rounds (storm %d), program %ls, printer \"%ls\"\n", options.rounds, options.stormRounds,
                 options.program.c_str(), options.printer.c_str());
     // The starts come first: the popup's frame, a window of the program's class and title, stays in this
     // process, and every start after it takes the program's longer wait for other instances.
-    BenchStartUp(options);
-    BenchFullMapStartUp(options);
-    BenchStorm(options);
-    BenchQuery(options);
-    BenchLogLine(options);
-    BenchPopup(options);
-    BenchInstanceMap(options);
-    BenchIdle(options);
+    const struct {
+        const wchar_t* name;
+        void (*run)(const Options&);
+    } sections[] = {
+        {L"start-up", BenchStartUp},     {L"full-map", BenchFullMapStartUp},
+        {L"storm", BenchStorm},          {L"query", BenchQuery},
+        {L"log-line", BenchLogLine},     {L"popup", BenchPopup},
+        {L"map-walk", BenchInstanceMap}, {L"idle", BenchIdle},
+    };
+    for (const auto& section : sections)
+        if (options.section.empty() || options.section == section.name) section.run(options);
     std::fflush(stdout);
     return 0;
 }
