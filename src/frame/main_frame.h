@@ -155,6 +155,8 @@ public:
     UniqueGdiObject m_hMenuFont;
     UniqueDc m_hMenuFontIc;  // holds m_hMenuFont: declared after it, so it goes first
     UniqueDc m_hPictureDc;
+    int m_nMenuCheckWidth = 0;  // the system's metrics for the loop's items; 0 outside a loop
+    int m_nMenuItemHeight = 0;
 };
 
 extern CMainFrame* g_pMainFrame;

@@ -98,6 +98,9 @@ void MakeMeasureContext(UniqueDc& info, UniqueGdiObject& menuFont, UniqueDc& men
 void CMainFrame::OnEnterMenuLoop()
 {
     MakeMeasureContext(m_hMeasureIc, m_hMenuFont, m_hMenuFontIc);
+    // Asked once for the loop: some systems compute these from the menu font at every call.
+    m_nMenuCheckWidth = GetSystemMetrics(SM_CXMENUCHECK);
+    m_nMenuItemHeight = GetSystemMetrics(SM_CYMENU);
     m_hPictureDc.reset(CreateCompatibleDC(nullptr));  // the screen's, as the menu's own context is
 }
 
@@ -107,6 +110,8 @@ void CMainFrame::OnExitMenuLoop() noexcept
     m_hMenuFontIc.reset();  // before the font it holds
     m_hMenuFont.reset();
     m_hMeasureIc.reset();
+    m_nMenuCheckWidth = 0;
+    m_nMenuItemHeight = 0;
 }
 
 void CMainFrame::OnMeasureItem(WPARAM, MEASUREITEMSTRUCT* measure)
@@ -132,10 +137,11 @@ void CMainFrame::OnMeasureItem(WPARAM, MEASUREITEMSTRUCT* measure)
     }
     if (menuInfo != nullptr) GetTextExtentPoint32W(menuInfo, item->m_szText, length, &inMenuFont);
     const SIZE picture = PictureSize(item->m_hBitmap.get());
-    const int width =
-        ItemWidth(GetSystemMetrics(SM_CXMENUCHECK), extent.cx, inMenuFont.cx, picture.cx, picture.cy, dpi);
+    const bool inLoop = m_nMenuItemHeight != 0;
+    const int checkWidth = inLoop ? m_nMenuCheckWidth : GetSystemMetrics(SM_CXMENUCHECK);
+    const int width = ItemWidth(checkWidth, extent.cx, inMenuFont.cx, picture.cx, picture.cy, dpi);
     measure->itemWidth = static_cast<UINT>(width);
-    measure->itemHeight = static_cast<UINT>(GetSystemMetrics(SM_CYMENU));
+    measure->itemHeight = static_cast<UINT>(inLoop ? m_nMenuItemHeight : GetSystemMetrics(SM_CYMENU));
 }
 
 void CMainFrame::OnDrawItem(WPARAM, DRAWITEMSTRUCT* draw)
