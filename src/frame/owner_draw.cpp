@@ -75,7 +75,6 @@ BOOL CMainFrame::IsDriverUpdateItem(UINT id)
 
 namespace {
 
-// An information context of the display and the font menus are drawn in (null when it cannot be made).
 // Two information contexts of the display: one in its own font, one in the font menus are drawn in, selected
 // for the context's life so that measuring an item switches no font. Empty contexts when they cannot be made.
 void MakeMeasureContext(UniqueDc& info, UniqueGdiObject& menuFont, UniqueDc& menuInfo)

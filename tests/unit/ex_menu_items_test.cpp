@@ -160,8 +160,21 @@ TEST(ExMenuItems, AMenuLoopMeasuresAndDrawsAsSingleItemsDo)
     };
     const Result single = measureAndDraw();
     frame.OnEnterMenuLoop();
+    ASSERT_TRUE(frame.m_hMeasureIc && frame.m_hMenuFontIc && frame.m_hPictureDc);
+    EXPECT_EQ(frame.m_nMenuItemHeight, GetSystemMetrics(SM_CYMENU));
     const Result inLoop = measureAndDraw();
+    {
+        // The loop's own metrics are what its items are measured with, not a fresh question per item.
+        const int checkWidth = frame.m_nMenuCheckWidth;
+        frame.m_nMenuCheckWidth = checkWidth + 200;
+        MEASUREITEMSTRUCT wider = {ODT_MENU, 0, 920, 0, 0, 0};
+        frame.OnMeasureItem(0, &wider);
+        EXPECT_GT(wider.itemWidth, inLoop.width);
+        frame.m_nMenuCheckWidth = checkWidth;
+    }
     frame.OnExitMenuLoop();
+    EXPECT_FALSE(frame.m_hMeasureIc || frame.m_hMenuFontIc || frame.m_hPictureDc || frame.m_hMenuFont);
+    EXPECT_EQ(frame.m_nMenuItemHeight, 0);
     const Result after = measureAndDraw();
     for (const Result* other : {&inLoop, &after}) {
         EXPECT_EQ(other->width, single.width);
@@ -177,4 +190,14 @@ TEST(ExMenuItems, AMenuLoopMeasuresAndDrawsAsSingleItemsDo)
     EXPECT_TRUE(has(single.normal, 0x000000u));
     EXPECT_TRUE(has(single.normal, 0xC81E1Eu));
     EXPECT_NE(single.normal, single.selected);
+
+    // Laid out right to left, the loop draws the mirrored item exactly as a single drawing does.
+    frame.m_fRtlMenu = 1;
+    const Result rtlSingle = measureAndDraw();
+    frame.OnEnterMenuLoop();
+    const Result rtlInLoop = measureAndDraw();
+    frame.OnExitMenuLoop();
+    EXPECT_TRUE(rtlInLoop.normal == rtlSingle.normal);
+    EXPECT_TRUE(rtlInLoop.selected == rtlSingle.selected);
+    EXPECT_TRUE(rtlSingle.normal != single.normal);
 }
