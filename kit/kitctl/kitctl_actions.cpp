@@ -13,6 +13,7 @@
 #include "base/bounded_text.h"
 #include "base/temp_file.h"
 #include "base/unique_handle.h"
+#include "base/windows_version.h"
 #include "config/param_file_layout.h"
 #include "config/profile.h"
 #include "config/run_value_scan.h"
@@ -95,12 +96,20 @@ std::wstring ExeFolder()
     return full.substr(0, full.rfind(L'\\'));
 }
 
+// The environment the kit's driver is registered for: on a 64-bit system a driver package is 64-bit and
+// registers the system's own environment, also when this tool runs as a 32-bit program; null elsewhere.
+wchar_t* DriverEnvironment()
+{
+    return const_cast<wchar_t*>(NativePrintEnvironment());
+}
+
 // Where an installer puts a driver's files before it registers the driver.
 std::wstring StagingFolder()
 {
     wchar_t folder[MAX_PATH] = {};
     DWORD needed = 0;
-    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder), sizeof folder, &needed))
+    if (!GetPrinterDriverDirectoryW(nullptr, DriverEnvironment(), 1, reinterpret_cast<BYTE*>(folder), sizeof folder,
+                                    &needed))
         return {};
     return folder;
 }
@@ -266,18 +275,23 @@ std::wstring InkOrderKeyPath()
     return L"Software\\KOLBA\\" + std::wstring(kKitDriverName) + L" IO_URL";
 }
 
+// The driver package's installer has the system's bitness: on a 64-bit system it writes the 64-bit view,
+// also when this tool runs as a 32-bit program (the flag changes nothing on a 32-bit system).
+constexpr REGSAM kInstallerView = KEY_WOW64_64KEY;
+
 bool InkOrderOn()
 {
     UniqueRegKey key;
-    return RegOpenKeyExW(HKEY_LOCAL_MACHINE, InkOrderKeyPath().c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS;
+    return RegOpenKeyExW(HKEY_LOCAL_MACHINE, InkOrderKeyPath().c_str(), 0, KEY_READ | kInstallerView, key.put()) ==
+           ERROR_SUCCESS;
 }
 
 std::wstring SetInkOrder(bool on)
 {
     UniqueRegKey key;
-    const LONG result = on ? RegCreateKeyExW(HKEY_LOCAL_MACHINE, InkOrderKeyPath().c_str(), 0, nullptr, 0, KEY_WRITE,
-                                             nullptr, key.put(), nullptr)
-                           : RegDeleteKeyW(HKEY_LOCAL_MACHINE, InkOrderKeyPath().c_str());
+    const LONG result = on ? RegCreateKeyExW(HKEY_LOCAL_MACHINE, InkOrderKeyPath().c_str(), 0, nullptr, 0,
+                                             KEY_WRITE | kInstallerView, nullptr, key.put(), nullptr)
+                           : RegDeleteKeyExW(HKEY_LOCAL_MACHINE, InkOrderKeyPath().c_str(), kInstallerView, 0);
     if (result == ERROR_SUCCESS || (!on && result == ERROR_FILE_NOT_FOUND)) return {};
     return L"cannot " + std::wstring(on ? L"create" : L"delete") + L" the ink-ordering key HKLM\\" + InkOrderKeyPath() +
            ErrorText(static_cast<DWORD>(result));
@@ -315,6 +329,7 @@ std::wstring RegisterDriver()
     DRIVER_INFO_3W info = {};
     info.cVersion = 3;
     info.pName = name.data();
+    info.pEnvironment = DriverEnvironment();
     info.pDriverPath = driverPath.data();
     info.pDataFile = dataFile.data();
     info.pConfigFile = configFile.data();
@@ -391,7 +406,7 @@ std::wstring Remove(const KitCommand& command)
     }
     const std::wstring folder = InstalledDriverFolder();
     if (!folder.empty()) {
-        if (!DeletePrinterDriverW(nullptr, nullptr, const_cast<wchar_t*>(kKitDriverName)))
+        if (!DeletePrinterDriverW(nullptr, DriverEnvironment(), const_cast<wchar_t*>(kKitDriverName)))
             return L"the spooler did not delete the driver" + ErrorText(GetLastError());
         Say(L"removed driver " + Quoted(kKitDriverName));
     }

@@ -2,6 +2,8 @@
 
 #include <winspool.h>
 
+#include "base/windows_version.h"
+
 namespace {
 
 // call(buffer, size, &needed, &count) is one spooler call; asked twice, first for the size alone.
@@ -43,14 +45,21 @@ SpoolerAnswer ReadPrinterInfo(HANDLE printer, DWORD level) noexcept
 
 SpoolerAnswer ReadPrinterDriverInfo(HANDLE printer, DWORD level) noexcept
 {
-    return ReadSpooler([printer, level](BYTE* buffer, DWORD size, DWORD* needed, DWORD*) {
-        return GetPrinterDriverW(printer, nullptr, level, buffer, size, needed);
-    });
+    const auto read = [printer, level](const wchar_t* environment) {
+        return ReadSpooler([printer, level, environment](BYTE* buffer, DWORD size, DWORD* needed, DWORD*) {
+            return GetPrinterDriverW(printer, const_cast<wchar_t*>(environment), level, buffer, size, needed);
+        });
+    };
+    SpoolerAnswer answer = read(nullptr);
+    // On a 64-bit system the printer's driver is registered for the system's own environment only.
+    const wchar_t* native = NativePrintEnvironment();
+    if (!answer && answer.error == ERROR_UNKNOWN_PRINTER_DRIVER && native != nullptr) answer = read(native);
+    return answer;
 }
 
-SpoolerAnswer ReadPrinterDrivers(DWORD level) noexcept
+SpoolerAnswer ReadPrinterDrivers(DWORD level, const wchar_t* environment) noexcept
 {
-    return ReadSpooler([level](BYTE* buffer, DWORD size, DWORD* needed, DWORD* count) {
-        return EnumPrinterDriversW(nullptr, nullptr, level, buffer, size, needed, count);
+    return ReadSpooler([level, environment](BYTE* buffer, DWORD size, DWORD* needed, DWORD* count) {
+        return EnumPrinterDriversW(nullptr, const_cast<wchar_t*>(environment), level, buffer, size, needed, count);
     });
 }

@@ -23,7 +23,8 @@ struct SpoolerAnswer {
 
 // GetPrinterW of an open printer.
 [[nodiscard]] SpoolerAnswer ReadPrinterInfo(HANDLE printer, DWORD level) noexcept;
-// GetPrinterDriverW of an open printer, for the current environment.
+// GetPrinterDriverW of an open printer, for the current environment; a 32-bit program on a 64-bit system,
+// whose printer has no driver for it, gets the driver of the system's own environment.
 [[nodiscard]] SpoolerAnswer ReadPrinterDriverInfo(HANDLE printer, DWORD level) noexcept;
-// EnumPrinterDriversW: the drivers of this machine for the current environment.
-[[nodiscard]] SpoolerAnswer ReadPrinterDrivers(DWORD level) noexcept;
+// EnumPrinterDriversW: the drivers of this machine for the environment (null: the current one).
+[[nodiscard]] SpoolerAnswer ReadPrinterDrivers(DWORD level, const wchar_t* environment = nullptr) noexcept;

@@ -17,3 +17,27 @@ WindowsVersion ReadWindowsVersion() noexcept
     }
     return version;
 }
+
+const wchar_t* NativePrintEnvironment() noexcept
+{
+    static const wchar_t* const environment = []() noexcept -> const wchar_t* {
+        BOOL wow64 = FALSE;
+        if (!IsWow64Process(GetCurrentProcess(), &wow64) || !wow64) return nullptr;
+        SYSTEM_INFO native = {};
+        GetNativeSystemInfo(&native);
+        switch (native.wProcessorArchitecture) {
+            case PROCESSOR_ARCHITECTURE_AMD64:
+                return L"Windows x64";
+            case PROCESSOR_ARCHITECTURE_ARM64:
+                return L"Windows ARM64";
+            default:
+                return nullptr;
+        }
+    }();
+    return environment;
+}
+
+REGSAM NativeRegistryView() noexcept
+{
+    return NativePrintEnvironment() != nullptr ? KEY_WOW64_64KEY : 0;
+}

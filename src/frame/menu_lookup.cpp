@@ -2,6 +2,7 @@
 #include "frame/menu_lookup.h"
 
 #include "base/diagnostic_log.h"
+#include "base/windows_version.h"
 #include "config/driver_menu_keys.h"
 #include "config/profile.h"
 #include "config/registry_key.h"
@@ -28,6 +29,23 @@ struct MenuItemKey {
     {
     }
 };
+
+// Opens a driver key below HKEY_LOCAL_MACHINE for reading and hands it to use: in the program's view, else,
+// for a 32-bit program on a 64-bit system, in the system's own view, where a 64-bit driver package's
+// installer wrote it. False when it opens in neither.
+template <typename Use>
+bool WithMachineKey(const wchar_t* keyPath, Use use)
+{
+    for (const REGSAM view : {REGSAM{0}, NativeRegistryView()}) {
+        const RegistryKey key(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ | view);
+        if (key.IsOpen()) {
+            use(key);
+            return true;
+        }
+        if (NativeRegistryView() == 0) break;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -57,10 +75,10 @@ BOOL IsInkOrderMenu(const SetupDataSource& setupData, const wchar_t* driver, UIN
     const MenuItemKey item(driver, id);
     if (!item.ok) return FALSE;
     WideString value;
-    const RegistryKey key(HKEY_LOCAL_MACHINE, item.keyPath, 0, KEY_READ);
-    if (key.IsOpen()) {
+    const bool opened = WithMachineKey(item.keyPath, [&](const RegistryKey& key) {
         value = key.QueryStringValue(item.valueName, L"", kTextCapacity);
-    } else {
+    });
+    if (!opened) {
         value = setupData.Value(item.keyPath, item.valueName);
         WriteLogStr(L"CMainFrame::IsInkOrderMenu : csValue", value.c_str());
     }
@@ -135,10 +153,7 @@ BOOL CMainFrame::IsEnableInkOrder()
     WriteLog(L"CMainFrame::IsEnableInkOrder");
     wchar_t keyPath[kTextCapacity];
     if (!FormatBounded(keyPath, kTextCapacity, L"Software\\KOLBA\\%ls IO_URL", m_szDriverName)) return FALSE;
-    {
-        const RegistryKey key(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ);
-        if (key.IsOpen()) return TRUE;
-    }
+    if (WithMachineKey(keyPath, [](const RegistryKey&) {})) return TRUE;
     const RedirectableRegistryKey redirected(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ);
     return redirected.IsOpen() ? TRUE : FALSE;
 }

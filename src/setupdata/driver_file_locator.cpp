@@ -122,10 +122,12 @@ PrinterDriverRecord ReadPrinterDriverRecord(const wchar_t* printer) noexcept
     return record;
 }
 
-ListedDriverRecord FindDriverRecord(const wchar_t* driver, DriverNameMatch match) noexcept
+namespace {
+
+ListedDriverRecord FindDriverRecordIn(const wchar_t* environment, const wchar_t* driver, DriverNameMatch match)
 {
     ListedDriverRecord record;
-    record.answer = ReadPrinterDrivers(2);
+    record.answer = ReadPrinterDrivers(2, environment);
     record.error = record.answer.error;
     const auto* records = record.answer.As<DRIVER_INFO_2W>();
     if (records == nullptr || driver == nullptr) return record;
@@ -136,6 +138,20 @@ ListedDriverRecord FindDriverRecord(const wchar_t* driver, DriverNameMatch match
             record.info = &records[i];
             break;
         }
+    }
+    return record;
+}
+
+}  // namespace
+
+ListedDriverRecord FindDriverRecord(const wchar_t* driver, DriverNameMatch match) noexcept
+{
+    ListedDriverRecord record = FindDriverRecordIn(nullptr, driver, match);
+    // A 32-bit program on a 64-bit system: the drivers installed there are the system's own.
+    const wchar_t* native = NativePrintEnvironment();
+    if (record.info == nullptr && driver != nullptr && native != nullptr) {
+        ListedDriverRecord nativeRecord = FindDriverRecordIn(native, driver, match);
+        if (nativeRecord.info != nullptr || !record.answer) record = std::move(nativeRecord);
     }
     return record;
 }

@@ -10,6 +10,7 @@
 
 #include "app/tray_icon_app.h"
 #include "base/temp_file.h"
+#include "base/windows_version.h"
 #include "config/param_file_layout.h"
 #include "config/profile.h"
 #include "config/run_value_scan.h"
@@ -36,7 +37,9 @@ std::wstring SpoolerDriverFolder()
 {
     wchar_t folder[MAX_PATH] = {};
     DWORD needed = 0;
-    GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder), sizeof folder, &needed);
+    // kitctl installs as a driver package does: on a 64-bit system for the system's own environment.
+    GetPrinterDriverDirectoryW(nullptr, const_cast<wchar_t*>(NativePrintEnvironment()), 1,
+                               reinterpret_cast<BYTE*>(folder), sizeof folder, &needed);
     return std::wstring(folder) + L"\\3";
 }
 

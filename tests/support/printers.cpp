@@ -3,6 +3,7 @@
 #include <winspool.h>
 
 #include "base/unique_handle.h"
+#include "base/windows_version.h"
 #include "kitctl/printer_queue.h"
 #include "support/files.h"
 #include "support/paths.h"
@@ -35,7 +36,9 @@ std::wstring DriverDirectory()
 {
     wchar_t dir[MAX_PATH] = {};
     DWORD needed = 0;
-    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(dir), sizeof dir, &needed)) return L"";
+    if (!GetPrinterDriverDirectoryW(nullptr, const_cast<wchar_t*>(NativePrintEnvironment()), 1,
+                                    reinterpret_cast<BYTE*>(dir), sizeof dir, &needed))
+        return L"";
     return std::wstring(dir) + L"\\3";
 }
 
@@ -72,6 +75,8 @@ bool InstallTestDriver(const TestDriver& driver)
     DRIVER_INFO_3W info = {};
     info.cVersion = 3;
     info.pName = name.data();
+    // Registered as a driver package does: on a 64-bit system for the system's own environment.
+    info.pEnvironment = const_cast<wchar_t*>(NativePrintEnvironment());
     info.pDriverPath = driverPath.data();
     info.pDataFile = dataFile.data();
     info.pConfigFile = configFile.data();

@@ -32,16 +32,25 @@ void DeleteRunValue(const std::wstring& name)
         RegDeleteValueW(key.get(), name.c_str());
 }
 
-ScratchKey::ScratchKey(HKEY root, std::wstring subKey) : m_root(root), m_subKey(std::move(subKey))
+ScratchKey::ScratchKey(HKEY root, std::wstring subKey, REGSAM view)
+    : m_root(root), m_subKey(std::move(subKey)), m_view(view)
 {
-    RegDeleteTreeW(m_root, m_subKey.c_str());
-    RegDeleteKeyW(m_root, m_subKey.c_str());
+    Delete();
 }
 
 ScratchKey::~ScratchKey()
 {
-    RegDeleteTreeW(m_root, m_subKey.c_str());
-    RegDeleteKeyW(m_root, m_subKey.c_str());
+    Delete();
+}
+
+void ScratchKey::Delete() const
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(m_root, m_subKey.c_str(), 0, KEY_ALL_ACCESS | m_view, &key) == ERROR_SUCCESS) {
+        RegDeleteTreeW(key, nullptr);
+        RegCloseKey(key);
+    }
+    RegDeleteKeyExW(m_root, m_subKey.c_str(), m_view, 0);
 }
 
 }  // namespace testenv

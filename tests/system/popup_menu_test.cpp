@@ -222,19 +222,20 @@ TEST_F(PopupMenu, InkOrderingItemIsHiddenUntilEnabled)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ResetLog();
-        const ScratchKey inkOrder(HKEY_LOCAL_MACHINE, kInkOrderKey);
-        const ScratchKey menu(HKEY_LOCAL_MACHINE, MenuKeyPath());
+        // Written as the driver package's installer writes them: on a 64-bit system, in the system's own view.
+        const ScratchKey inkOrder(HKEY_LOCAL_MACHINE, kInkOrderKey, kInstallerView);
+        const ScratchKey menu(HKEY_LOCAL_MACHINE, MenuKeyPath(), kInstallerView);
         if (c.enabled) {
             HKEY key = nullptr;
-            ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kInkOrderKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                      nullptr),
+            ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kInkOrderKey, 0, nullptr, 0, KEY_ALL_ACCESS | kInstallerView,
+                                      nullptr, &key, nullptr),
                       ERROR_SUCCESS);
             RegCloseKey(key);
         }
         if (c.registry != nullptr) {
             HKEY key = nullptr;
-            ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, menu.Path().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                      &key, nullptr),
+            ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, menu.Path().c_str(), 0, nullptr, 0,
+                                      KEY_ALL_ACCESS | kInstallerView, nullptr, &key, nullptr),
                       ERROR_SUCCESS);
             RegSetValueExW(key, L"922", 0, REG_SZ, reinterpret_cast<const BYTE*>(c.registry),
                            static_cast<DWORD>((wcslen(c.registry) + 1) * sizeof(wchar_t)));
