@@ -5,7 +5,7 @@
  * Built without a C runtime and without an entry point: nothing here needs either. */
 #include <windows.h>
 
-#include "config/helper_entry_points.h"
+#include "contracts/helper_entry_points.h"
 
 /* A convention that differs only breaks 32-bit callers, so it must fail here, at compile time. */
 #define PIN_ENTRY_TYPE(name, type) \

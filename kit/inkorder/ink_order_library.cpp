@@ -4,7 +4,7 @@
 
 #include <type_traits>
 
-#include "frame/ink_order_export.h"
+#include "contracts/ink_order_export.h"
 #include "record/call_record.h"
 
 extern "C" __declspec(dllexport) int __cdecl FY07VendraCloseExW(const wchar_t* printer)

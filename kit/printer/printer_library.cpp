@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "base/unique_handle.h"
-#include "config/printer_library_export.h"
+#include "contracts/printer_library_export.h"
 #include "record/call_record.h"
 
 namespace {

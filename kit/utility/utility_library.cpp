@@ -7,8 +7,8 @@
 #include <cwchar>
 #include <type_traits>
 
+#include "contracts/utility_export.h"
 #include "record/call_record.h"
-#include "utility/utility_export.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "base/library_load.h"
 #include "base/unique_handle.h"
 #include "base/windows_version.h"
-#include "config/helper_entry_points.h"
 #include "config/profile.h"
+#include "contracts/helper_entry_points.h"
 #include "setupdata/driver_file_locator.h"
 
 namespace {

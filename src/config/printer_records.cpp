@@ -11,9 +11,9 @@
 #include "base/named_lock.h"
 #include "base/spooler_read.h"
 #include "base/unique_handle.h"
-#include "config/printer_library_export.h"
 #include "config/printer_presence.h"
 #include "config/profile.h"
+#include "contracts/printer_library_export.h"
 
 namespace {
 

@@ -1,21 +1,16 @@
 #pragma once
 // One driver-defined extra item of the popup menu (command ids 920..998).
 #include <windows.h>
-#include <oleacc.h>
 
 #include "base/bounded_text.h"
 #include "base/unique_handle.h"
 #include "config/driver_menu_keys.h"
+#include "contracts/menu_item_data.h"
 
 class ExMenuItem {
 public:
-    ExMenuItem() noexcept
-    {
-        m_szText[0] = L'\0';
-        m_msaa.dwMSAASignature = static_cast<DWORD>(MSAA_MENU_SIG);
-        m_msaa.cchWText = 0;
-        m_msaa.pszWText = m_szText;
-    }
+    // The block takes only the caption's address (spelled &[0]: g++ takes the bare array here for a read of it).
+    ExMenuItem() noexcept : m_msaa(&m_szText[0]) { m_szText[0] = L'\0'; }
     virtual ~ExMenuItem() = default;
     ExMenuItem(const ExMenuItem&) = delete;  // the MSAA block points into the record itself
     ExMenuItem& operator=(const ExMenuItem&) = delete;
@@ -24,5 +19,5 @@ public:
     UniqueBitmap m_hBitmap;
     wchar_t m_szText[kTextCapacity];
     // The menu item's data: screen readers find the caption of an owner-drawn item through this block.
-    MSAAMENUINFO m_msaa;
+    MenuItemData m_msaa;
 };

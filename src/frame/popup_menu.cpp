@@ -127,8 +127,8 @@ BOOL CMainFrame::AddExMenu(HMENU popup)
         item->m_nID = id;
         WriteLogNum(L"ID", static_cast<int>(id));
         if (!CopyBounded(item->m_szText, caption)) return FALSE;
-        item->m_msaa.cchWText = static_cast<DWORD>(BoundedLength(item->m_szText, kTextCapacity));
-        const BOOL appended = AppendMenuW(popup, MF_OWNERDRAW, id, reinterpret_cast<const wchar_t*>(&item->m_msaa));
+        item->m_msaa.SetCaptionLength(static_cast<DWORD>(BoundedLength(item->m_szText, kTextCapacity)));
+        const BOOL appended = AppendMenuW(popup, MF_OWNERDRAW, id, item->m_msaa.ItemData());
         WriteLogNum(L"AppendMenu", appended);
     }
     return TRUE;

@@ -8,7 +8,7 @@
 #include "config/printer_records.h"
 #include "config/profile.h"
 #include "config/startup_registration.h"
-#include "frame/ink_order_export.h"
+#include "contracts/ink_order_export.h"
 #include "frame/main_frame.h"
 #include "setupdata/setup_data_source.h"
 

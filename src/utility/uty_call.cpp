@@ -5,7 +5,7 @@
 #include "base/diagnostic_log.h"
 #include "base/library_load.h"
 #include "config/profile.h"
-#include "utility/utility_export.h"
+#include "contracts/utility_export.h"
 #include "utility/uty_command.h"
 
 namespace {

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "contracts/helper_entry_points.h"
 #include "kit_test_support.h"
 
 namespace {
 
-using CreateKeyFn = LONG(WINAPI*)(HKEY, LPCWSTR, DWORD, LPWSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES, PHKEY, LPDWORD);
-using OpenKeyFn = LONG(WINAPI*)(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY);
-using CloseKeyFn = LONG(WINAPI*)(HKEY);
+// The ordinals the program never calls; the called ones go through the contract's types.
 using UnsupportedFn = LONG(WINAPI*)();
 
 FARPROC Ordinal(HMODULE module, int ordinal)
@@ -57,9 +56,9 @@ TEST(KitHelperLibrary, OrdinalsTwoFourSevenCreateOpenAndCloseRealKeys)
 {
     const UniqueModule module = LoadKitLibrary(L"Q_DAUDF1.DLL");
     ASSERT_TRUE(module);
-    const auto create = ProcAs<CreateKeyFn>(Ordinal(module.get(), 2));
-    const auto open = ProcAs<OpenKeyFn>(Ordinal(module.get(), 4));
-    const auto close = ProcAs<CloseKeyFn>(Ordinal(module.get(), 7));
+    const auto create = ProcAs<HelperCreateKeyEntry>(Ordinal(module.get(), 2));
+    const auto open = ProcAs<HelperOpenKeyEntry>(Ordinal(module.get(), 4));
+    const auto close = ProcAs<HelperCloseKeyEntry>(Ordinal(module.get(), 7));
     DeleteTestKeys();
 
     // Created twice: new, then existing; each handle is closed through ordinal 7.

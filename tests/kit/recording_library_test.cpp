@@ -5,10 +5,10 @@
 #include <string>
 #include <thread>
 
-#include "config/printer_library_export.h"
-#include "frame/ink_order_export.h"
+#include "contracts/ink_order_export.h"
+#include "contracts/printer_library_export.h"
+#include "contracts/utility_export.h"
 #include "kit_test_support.h"
-#include "utility/utility_export.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 #pragma once
-// PrSetRegDefaultValue of a model's printer library: printer, driver, port and model, then three zeros;
-// C calling convention (the caller removes the seven arguments); 0 = success. A library built with the
-// standard convention instead would corrupt the caller's stack on 32-bit Windows only, so both the program
-// and the kit's sample library pin this type at compile time.
+// Contract with a model's printer library (src/contracts: what outside libraries and the program share; only
+// Windows and standard headers). PrSetRegDefaultValue takes printer, driver, port and model, then three zeros;
+// C calling convention (the caller removes the seven arguments); 0 = success. The standard convention instead
+// would corrupt the caller's stack on 32-bit Windows only: the program calls through this type, the pin below
+// holds it to the C convention in the i686 build, and the kit's sample library checks its export against it.
 #include <windows.h>
 
 #include <type_traits>
