@@ -3,7 +3,7 @@
 # once, then the i686 tree's test suites against it, each through ctest. Reads /qshare/settings.sh and writes
 # the ctest output, its exit code and the times into /qshare.
 set -uo pipefail
-source /qshare/settings.sh  # ROOT, QS_BUILD_DIR, CONFIG, SUITES, GTEST_FILTER (the system tests' selection)
+source /qshare/settings.sh  # ROOT, QS_BUILD_DIR, CONFIG, ACTION, SUITES, GTEST_FILTER (the system tests' selection)
 export QS_BUILD_DIR QS_BENCH_ARCH=i686
 source "$ROOT/scripts/wine-env.sh"
 source "$ROOT/scripts/bench.sh"
@@ -25,6 +25,13 @@ case "$CONFIG" in
     wow64) export WINEARCH=win64 ;;
     *) echo "unknown configuration $CONFIG" >&2; exit 2 ;;
 esac
+
+if [ "$ACTION" = demo ]; then
+    QS_DEMO_SCREENSHOT=/qshare/demo-popup.png bash "$ROOT/scripts/demo" --guest >/qshare/demo.log 2>&1
+    echo $? >/qshare/rc
+    exit 0
+fi
+
 start="$(up)"
 bench_start
 trap bench_stop EXIT

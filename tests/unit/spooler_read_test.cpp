@@ -9,6 +9,7 @@
 
 #include "base/spooler_read.h"
 #include "base/unique_handle.h"
+#include "base/windows_version.h"
 #include "setupdata/driver_file_locator.h"
 #include "support/printers.h"
 #include "support/text.h"
@@ -47,7 +48,9 @@ TEST_F(SpoolerRead, AnswersComeInABlockOfTheirOwnOrWithTheError)
     ASSERT_TRUE(driver);
     EXPECT_EQ(std::wstring(driver.As<DRIVER_INFO_3W>()->pName), testenv::TestDriverName());
 
-    const SpoolerAnswer drivers = ReadPrinterDrivers(2);
+    // The test driver is registered as a driver package registers it: on a 64-bit system for the system's own
+    // environment, which a 32-bit program is not answered for unless it asks.
+    const SpoolerAnswer drivers = ReadPrinterDrivers(2, NativePrintEnvironment());
     ASSERT_TRUE(drivers);
     EXPECT_GE(drivers.count, 1u);
 
@@ -82,6 +85,7 @@ TEST_F(SpoolerRead, DriverNameMatchIsTheCallersChoice)
         }
     }
 
+    // On a 64-bit system both finds reach the driver of the system's own environment.
     const PrinterDriverRecord byPrinter = ReadPrinterDriverRecord(kPrinter);
     ASSERT_NE(byPrinter.info, nullptr);
     EXPECT_EQ(std::wstring(byPrinter.info->pName), installed);
