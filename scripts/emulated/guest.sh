@@ -3,7 +3,7 @@
 # once, then the i686 tree's test suites against it, each through ctest. Reads /qshare/settings.sh and writes
 # the ctest output, its exit code and the times into /qshare.
 set -uo pipefail
-source /qshare/settings.sh  # ROOT, QS_BUILD_DIR, CONFIG, ACTION, SUITES, GTEST_FILTER (the system tests' selection)
+source /qshare/settings.sh  # ROOT, QS_BUILD_DIR, CONFIG, ACTION, SUITES, SYSTEM_FILTER (the system tests' selection)
 export QS_BUILD_DIR QS_BENCH_ARCH=i686
 source "$ROOT/scripts/wine-env.sh"
 source "$ROOT/scripts/bench.sh"
@@ -40,7 +40,12 @@ trap bench_stop EXIT
 echo "prefix ($CONFIG) ready: $(since "$start") s" | tee -a "$times"
 
 start="$(up)"
-export GTEST_FILTER
-ctest --test-dir "$QS_BUILD_DIR" -R "$SUITES" --output-on-failure >/qshare/ctest.log 2>&1
+export QS_GTEST_FILTER_qs_system_tests="$SYSTEM_FILTER"
+# Programs run about ten times slower here (twenty for the busiest unit tests): deadlines for a fixed amount
+# of work scale with it (tests/support/process.h).
+export QS_TEST_SLOWDOWN=20
+# Each suite's output is kept in the share as it is written, so a run cut short still shows how far it got.
+export QS_TEST_OUTPUT_DIR=/qshare
+ctest --test-dir "$QS_BUILD_DIR" -R "$SUITES" -V >/qshare/ctest.log 2>&1
 echo $? >/qshare/rc
 echo "suites: $(since "$start") s" | tee -a "$times"

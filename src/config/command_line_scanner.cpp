@@ -96,8 +96,10 @@ bool SwitchWalk::FindNext(Found& found) noexcept
             while (p + read < m_length && !EndsCount(text[p + read])) {
                 const wchar_t ch = text[p + read];
                 if (ch >= L'0' && ch <= L'9') {
-                    count = count * 10 + static_cast<std::size_t>(ch - L'0');
-                    if (count > INT_MAX) count = INT_MAX;
+                    // Checked before the step: a 32-bit size wraps long before a count this large could be
+                    // compared with INT_MAX after it.
+                    const auto digit = static_cast<std::size_t>(ch - L'0');
+                    count = count > (static_cast<std::size_t>(INT_MAX) - digit) / 10 ? INT_MAX : count * 10 + digit;
                 }
                 ++read;
             }

@@ -1,12 +1,21 @@
 #include "support/process.h"
 
 #include <cstdio>
+#include <cwchar>
 
 #include "support/paths.h"
 #include "support/program_log.h"
 #include "support/text.h"
 
 namespace testenv {
+
+DWORD Slowdown()
+{
+    wchar_t text[16] = {};
+    const DWORD length = GetEnvironmentVariableW(L"QS_TEST_SLOWDOWN", text, 16);
+    const unsigned long factor = length > 0 && length < 16 ? std::wcstoul(text, nullptr, 10) : 0;
+    return factor >= 1 && factor <= 100 ? static_cast<DWORD>(factor) : 1;
+}
 
 Process::~Process()
 {

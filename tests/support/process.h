@@ -7,6 +7,11 @@
 
 namespace testenv {
 
+// How many times slower than natively this machine runs programs: QS_TEST_SLOWDOWN, which the emulated
+// machine's runner sets (scripts/emulated/guest.sh); 1 when unset. A deadline that bounds a fixed amount of
+// work, rather than a wait the program itself promises, scales with it.
+DWORD Slowdown();
+
 // Asks probe every 20 ms until it answers with a true value or the time limit has passed; its last answer.
 template <typename Probe>
 auto PollUntil(DWORD timeoutMs, Probe probe) -> decltype(probe())

@@ -167,7 +167,8 @@ TEST_F(DiagnosticLog, WritersInSeveralProcessesAtOnceLoseNoLine)
     Sleep(500);  // every writer waits at the event
     SetEvent(start.get());
     for (auto& writer : writers) {
-        const testenv::RunResult result = writer->Wait(120000);
+        // 16,000 locked appends: a fixed amount of work.
+        const testenv::RunResult result = writer->Wait(120000 * testenv::Slowdown());
         ASSERT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, 0u);
     }
