@@ -66,7 +66,7 @@ void UseTrayWindow() noexcept
         RecordCall({L"DialogBox", text});
     } else if (std::wcscmp(mode, L"close") == 0) {
         SendMessageW(window, WM_CLOSE, 0, 0);
-        RecordCall({L"WM_CLOSE"});
+        RecordCall({L"WM_CLOSE", IsWindow(window) ? L"window kept" : L"window destroyed"});
     }
 }
 

@@ -42,15 +42,23 @@ constexpr unsigned kSpoolerWaits = 5;
 constexpr DWORD kSpoolerWaitFirstMs = 2000;
 constexpr DWORD kSpoolerWaitCapMs = 30000;
 
+// Whether the spooler answers now; its silence is logged.
+bool SpoolerAnswersNow()
+{
+    DWORD error = ERROR_SUCCESS;
+    if (SpoolerAnswers(&error)) return true;
+    WriteLogNum(L"Spooler not answering", static_cast<int>(error));
+    return false;
+}
+
+// After a first question that the spooler did not answer.
 bool WaitForSpooler()
 {
-    for (unsigned attempt = 0;; ++attempt) {
-        DWORD error = ERROR_SUCCESS;
-        if (SpoolerAnswers(&error)) return true;
-        if (attempt == 0) WriteLogNum(L"Spooler not answering", static_cast<int>(error));
-        if (attempt == kSpoolerWaits) return false;
+    for (unsigned attempt = 0; attempt < kSpoolerWaits; ++attempt) {
         Sleep(BackoffDelayMs(attempt, kSpoolerWaitFirstMs, kSpoolerWaitCapMs));
+        if (SpoolerAnswers()) return true;
     }
+    return false;
 }
 
 // The log line of a start that ends before the frame's start-up; returns FALSE for the caller.
@@ -98,14 +106,22 @@ BOOL CTrayIconApp::InitInstance(const wchar_t* commandLine, HINSTANCE instance)
     WriteLogStr(L"CmdLine", commandLine);
     InitCommonControls();
 
-    // Everything below asks the spooler; the command line's completion too.
-    if (!WaitForSpooler()) return EndStart(L"spooler not answering");
+    // Everything below asks the spooler; the command line's completion too. Remove mode needs no answer from
+    // it: an uninstaller has often stopped the spooler first, and closing the running instance takes the
+    // instance map alone. So while the spooler is silent remove mode goes on without what only the spooler
+    // could tell (the driver's helper library, the model id, the driver and port), and any other start waits.
+    const bool spoolerAnswered = SpoolerAnswersNow();
     CommandLineInfo cmdInfo(commandLine);
+    const bool removeWithoutSpooler = !spoolerAnswered && cmdInfo.m_fRemove;
+    if (!spoolerAnswered && !cmdInfo.m_fRemove) {
+        if (!WaitForSpooler()) return EndStart(L"spooler not answering");
+        cmdInfo.CompletePrinterInfo();  // what the parse could not ask yet
+    }
 
-    if (InitRegRedirect(REDIRECT_BY_DRIVER, cmdInfo.m_szDriverName.c_str()) == -1)
+    if (InitRegRedirect(REDIRECT_BY_DRIVER, cmdInfo.m_szDriverName.c_str()) == -1 && !removeWithoutSpooler)
         return EndStart(L"driver helper library not available");
     cmdInfo.CompleteModelID();
-    if (cmdInfo.m_szModelID.empty()) return EndStart(L"no model id");
+    if (cmdInfo.m_szModelID.empty() && !removeWithoutSpooler) return EndStart(L"no model id");
 
     WriteLogStr(L"cmdInfo.m_szPrinterName", cmdInfo.m_szPrinterName.c_str());
     WriteLogStr(L"cmdInfo.m_szDriverName", cmdInfo.m_szDriverName.c_str());
@@ -118,7 +134,8 @@ BOOL CTrayIconApp::InitInstance(const wchar_t* commandLine, HINSTANCE instance)
     WaitForOtherInstances(cmdInfo);
 
     if (!cmdInfo.m_szPrinterName.empty()) {
-        if (!cmdInfo.CompletePrinterInfo()) return EndStart(L"printer not known to the spooler");
+        if (!cmdInfo.CompletePrinterInfo() && !removeWithoutSpooler)
+            return EndStart(L"printer not known to the spooler");
     } else if (cmdInfo.m_szPortName.empty()) {
         return EndStart(L"neither printer nor port");
     }

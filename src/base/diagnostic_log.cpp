@@ -23,17 +23,37 @@ UniqueKernelHandle g_logFileLock;
 // waits on a lock some other process never gives back.
 constexpr DWORD kLogLockWaitMs = 2000;
 // Set when a wait for the lock ran out: its holder may keep it for good (suspended, or stuck on a slow
-// disk), so later lines only try it, without waiting, until it is free again.
+// disk), so later lines wait for it only briefly, until it is got again. Briefly, not never: the lock's
+// other writers hold it for one line each, and a line written beside theirs without it can overwrite theirs.
 bool g_logLockStalled = false;
+constexpr DWORD kStalledLogLockWaitMs = 20;
+// Taken by the writers that went without the lock, so that they at least keep out one another; never by a
+// writer that merely holds the lock, so a holder stuck for good does not hold this one too.
+UniqueKernelHandle g_stalledWritersLock;
 
-// Takes the cross-process lock of the log file; empty when it was not got (the line is written anyway).
-UniqueMutexHold LockLogFile() noexcept
+UniqueMutexHold Hold(const UniqueKernelHandle& mutex, DWORD waitMs) noexcept
 {
-    if (!g_logFileLock) return UniqueMutexHold();
-    const DWORD wait = WaitForSingleObject(g_logFileLock.get(), g_logLockStalled ? 0 : kLogLockWaitMs);
-    const bool locked = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
-    g_logLockStalled = !locked;
-    return UniqueMutexHold(locked ? g_logFileLock.get() : nullptr);
+    if (!mutex) return UniqueMutexHold();
+    const DWORD wait = WaitForSingleObject(mutex.get(), waitMs);
+    return UniqueMutexHold(wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED ? mutex.get() : nullptr);
+}
+
+// The cross-process locks of one line; neither got, the line is written anyway.
+struct FileTurn {
+    UniqueMutexHold file;
+    UniqueMutexHold stalledWriters;  // after the file's lock: given back first
+};
+
+FileTurn LockLogFile() noexcept
+{
+    FileTurn turn;
+    if (!g_logFileLock) return turn;
+    const bool wasStalled = g_logLockStalled;
+    turn.file = Hold(g_logFileLock, wasStalled ? kStalledLogLockWaitMs : kLogLockWaitMs);
+    g_logLockStalled = !turn.file;
+    // Also the first line after the lock came back: others may still be writing without it.
+    if (wasStalled || !turn.file) turn.stalledWriters = Hold(g_stalledWritersLock, kStalledLogLockWaitMs);
+    return turn;
 }
 
 // The file keeps the line ends of a text-mode file: every line feed, also one inside a logged text, is
@@ -57,7 +77,7 @@ public:
 
 private:
     UniqueSrwExclusive m_process;
-    UniqueMutexHold m_file;  // after the in-process lock: given back first
+    FileTurn m_file;  // after the in-process lock: given back first
 };
 
 // Formats and writes one line; a line that cannot be formatted for want of memory is lost, the program goes on.
@@ -112,11 +132,15 @@ int InitLog(const wchar_t* logPath, const wchar_t* valueName)
     if (logPath != nullptr && logPath[0] != L'\0' && CopyBounded(g_logPath, logPath))
         enabled = ReadLogSwitch(valueName).On() ? 1 : 0;
     g_logFileLock.reset();
+    g_stalledWritersLock.reset();
     g_logLockStalled = false;
     if (enabled) {
         wchar_t lockName[kLogLockNameCapacity];
         FormatLogLockName(g_logPath, lockName, kLogLockNameCapacity);
         g_logFileLock.reset(CreateMutexW(nullptr, FALSE, lockName));
+        wchar_t stalledName[kLogLockNameCapacity];
+        if (JoinBounded(stalledName, kLogLockNameCapacity, lockName, L".stalled"))
+            g_stalledWritersLock.reset(CreateMutexW(nullptr, FALSE, stalledName));
     }
     g_logEnabled = enabled;
     return enabled;
@@ -145,6 +169,7 @@ int CloseLog()
     // Each line opens and closes the file itself; only the cross-process lock stays open between lines.
     const UniqueSrwExclusive turn = HoldExclusive(g_logLock);
     g_logFileLock.reset();
+    g_stalledWritersLock.reset();
     return 1;
 }
 

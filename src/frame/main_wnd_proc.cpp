@@ -31,9 +31,12 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     CMainFrame* frame = g_pMainFrame;
     // One message is one operation: the spooler's answers about the driver are asked once within it.
     const SetupDataOperation operation;
+    // A close sent while the close waits for a maintenance function is answered here: the default processing
+    // would destroy the window inside the first close's WM_DESTROY, before its clean-up has run.
+    if (frame != nullptr && frame->IsClosing() && message == WM_CLOSE) return 0;
     // No memory for a handler's texts drops that message's work; the window and the process go on. Once the
     // close has begun, messages sent while it waits for a maintenance function (a driver's export may send to
-    // this window, or own a dialog by it) get the default processing alone: no popup, command or second close.
+    // this window, or own a dialog by it) get the default processing alone: no popup or command.
     if (frame != nullptr && !frame->IsClosing()) try {
             switch (message) {
                 case WM_DESTROY:

@@ -321,6 +321,35 @@ TEST_F(AppStart, WaitsForTheSpoolerAtLogon)
     EXPECT_EQ(CountLogLines(program.Id(), "Spooler not answering : 1722"), 1);
 }
 
+TEST_F(AppStart, RemoveModeClosesTheRunningInstanceWithoutTheSpooler)
+{
+    // An uninstaller has stopped the spooler before it runs remove mode: with the printer's whole identity on
+    // the command line, or with its name alone.
+    const wchar_t* const removals[] = {L"/P \"Bench P7\" /D \"QS Bench Driver\" /O \"USB007\" /M \"1234\" /R",
+                                       L"/P \"Bench P7\" /R"};
+    for (const wchar_t* removal : removals) {
+        ResetLog();
+        Process running;
+        ASSERT_NE(StartRunningInstance(running, L"/P \"Bench P7\" /D \"QS Bench Driver\" /O \"USB007\" /M \"1234\""),
+                  nullptr);
+        const SpoolerDown spooler(L"Q_S40IC.EXE");  // for processes started from now on
+        const RunResult remover = RunProgram(removal, 90000);
+        ASSERT_TRUE(remover.finished) << Narrow(removal);
+        EXPECT_TRUE(running.Wait(10000).finished) << Narrow(removal);
+
+        const std::vector<std::string> texts = LogTextsOf(remover.processId);
+        EXPECT_TRUE(Contains(texts, "Spooler not answering : 1722")) << Narrow(removal);
+        EXPECT_TRUE(Contains(texts, "Post WM_CLOSE")) << Narrow(removal);
+        EXPECT_TRUE(Contains(texts, "MainFrame.StartUp() : Result : 0")) << Narrow(removal);
+        // It did not wait for the spooler: no line waited a second for the one before.
+        std::vector<LogLine> lines;
+        for (const auto& line : ReadLog())
+            if (line.processId == remover.processId) lines.push_back(line);
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            EXPECT_LT(lines[i].tick - lines[i - 1].tick, 1000u) << lines[i - 1].raw << " / " << lines[i].raw;
+    }
+}
+
 TEST_F(AppStart, DriverFilesHeldByAnotherProgramEndTheStartWithEverythingKept)
 {
     ASSERT_TRUE(InstallTestDriver({L"QS Held Driver", L"QSHELD", L"1234", L"", ""}));

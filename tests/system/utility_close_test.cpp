@@ -187,7 +187,7 @@ TEST_P(UtilityCloseWhileExportUsesTheWindow, TheCloseAnswersAndEndsAfterTheExpor
     EXPECT_EQ(calls[0], "UtCleanHeadW\tBench Close");
     const std::string answer = mode == "text"     ? "WM_GETTEXT\tORVA TrayIcon"
                                : mode == "dialog" ? "DialogBox\t7"
-                                                  : "WM_CLOSE";
+                                                  : "WM_CLOSE\twindow kept";  // answered, not destroyed under the close
     EXPECT_EQ(calls[1], answer);
     const std::vector<std::string> texts = LogTextsOf(Pid());
     EXPECT_LT(IndexOf(texts, "Exit pfCleaningW"), IndexOf(texts, "CMainFrame::DestroyWindow"));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/diagnostic_log.h"
+#include "base/log_format.h"
 #include "base/unique_handle.h"
 #include "support/files.h"
 #include "support/paths.h"
@@ -149,55 +150,135 @@ TEST_F(DiagnosticLog, ConcurrentWritersKeepLinesWhole)
     SetSwitch(REG_DWORD, nullptr, 0);
 }
 
-TEST_F(DiagnosticLog, WritersInSeveralProcessesAtOnceLoseNoLine)
-{
-    constexpr int kProcesses = 8;
-    constexpr int kLines = 2000;
-    const DWORD one = 1;
-    SetSwitch(REG_DWORD, &one, 4);
-    UniqueKernelHandle start(CreateEventW(nullptr, TRUE, FALSE, L"QS_LogWritersStart"));
-    ASSERT_TRUE(start);
-    std::vector<std::unique_ptr<testenv::Process>> writers;
-    for (int p = 0; p < kProcesses; ++p) {
-        writers.push_back(std::make_unique<testenv::Process>());
-        ASSERT_TRUE(
-            writers.back()->Start(testenv::ToolPath(L"log_writer.exe"),
-                                  L"\"" + kLogFile + L"\" " + std::to_wstring(kLines) + L" QS_LogWritersStart"));
+namespace {
+
+// log_writer processes that each write `lines` numbered lines ("seq : N") to the test's log file, all at once.
+class LogWriters {
+public:
+    LogWriters(int processes, int lines) : m_start(CreateEventW(nullptr, TRUE, FALSE, L"QS_LogWritersStart"))
+    {
+        for (int p = 0; p < processes && m_start; ++p) {
+            m_writers.push_back(std::make_unique<testenv::Process>());
+            m_started +=
+                m_writers.back()->Start(testenv::ToolPath(L"log_writer.exe"),
+                                        L"\"" + kLogFile + L"\" " + std::to_wstring(lines) + L" QS_LogWritersStart")
+                    ? 1
+                    : 0;
+        }
+        Sleep(500);  // every writer waits at the event
+        SetEvent(m_start.get());
     }
-    Sleep(500);  // every writer waits at the event
-    SetEvent(start.get());
-    for (auto& writer : writers) {
-        // 16,000 locked appends: a fixed amount of work.
-        const testenv::RunResult result = writer->Wait(120000 * testenv::Slowdown());
-        ASSERT_TRUE(result.finished);
-        EXPECT_EQ(result.exitCode, 0u);
+    bool Started() const { return m_start && m_started == static_cast<int>(m_writers.size()); }
+    // Every writer ended and wrote every line it was given.
+    bool Succeeded() const
+    {
+        bool ok = true;
+        for (const auto& writer : m_writers) {
+            // A fixed amount of work (up to 16,000 locked appends): slower machines get longer.
+            const testenv::RunResult result = writer->Wait(120000 * testenv::Slowdown());
+            ok = ok && result.finished && result.exitCode == 0;
+        }
+        return ok;
     }
 
-    // Every line whole: the prefix, "seq : N", CR LF; each process's numbers exactly once, in order.
+private:
+    UniqueKernelHandle m_start;
+    std::vector<std::unique_ptr<testenv::Process>> m_writers;
+    int m_started = 0;
+};
+
+// What the writers left in the file: lines whole (the prefix, "seq : N", CR LF) and each process's numbers
+// exactly once, in order; and the longest time between the stamps of two lines one after the other.
+struct WrittenLog {
+    std::size_t lines = 0;
+    std::size_t broken = 0;
+    std::size_t processes = 0;
+    unsigned longestGapMs = 0;
+};
+
+WrittenLog ReadWrittenLog()
+{
+    WrittenLog log;
     const std::string content = ReadFile(kLogFile);
     std::map<unsigned, int> nextOf;
-    std::size_t lines = 0, at = 0, broken = 0;
+    unsigned previous = 0;
+    std::size_t at = 0;
     while (at < content.size()) {
-        const std::size_t end = content.find("\r\n", at);
-        ASSERT_NE(end, std::string::npos);
+        std::size_t end = content.find("\r\n", at);
+        if (end == std::string::npos) end = content.size();
         const std::string line = content.substr(at, end - at);
         unsigned pid = 0, minutes = 0, seconds = 0, millis = 0;
         int number = -1;
         char tail = 0;
         if (std::sscanf(line.c_str(), "%X;%u:%u.%u; seq : %d%c", &pid, &minutes, &seconds, &millis, &number, &tail) !=
             5) {
-            ++broken;
-        } else if (number != nextOf[pid]) {
-            ++broken;
-            nextOf[pid] = number + 1;  // one gap counts once
+            ++log.broken;
         } else {
-            ++nextOf[pid];
+            if (number != nextOf[pid]) ++log.broken;  // one gap counts once
+            nextOf[pid] = number + 1;
+            const unsigned stamp = (minutes * 60 + seconds) * 1000 + millis;
+            if (log.lines > 0 && stamp > previous) log.longestGapMs = std::max(log.longestGapMs, stamp - previous);
+            previous = stamp;
         }
-        ++lines;
+        ++log.lines;
         at = end + 2;
     }
-    EXPECT_EQ(lines, static_cast<std::size_t>(kProcesses * kLines));
-    EXPECT_EQ(broken, 0u);
-    EXPECT_EQ(nextOf.size(), static_cast<std::size_t>(kProcesses));
+    log.processes = nextOf.size();
+    return log;
+}
+
+}  // namespace
+
+TEST_F(DiagnosticLog, WritersInSeveralProcessesAtOnceLoseNoLine)
+{
+    constexpr int kProcesses = 8;
+    constexpr int kLines = 2000;
+    const DWORD one = 1;
+    SetSwitch(REG_DWORD, &one, 4);
+    {
+        const LogWriters writers(kProcesses, kLines);
+        ASSERT_TRUE(writers.Started());
+        EXPECT_TRUE(writers.Succeeded());
+    }
+    const WrittenLog log = ReadWrittenLog();
+    EXPECT_EQ(log.lines, static_cast<std::size_t>(kProcesses * kLines));
+    EXPECT_EQ(log.broken, 0u);
+    EXPECT_EQ(log.processes, static_cast<std::size_t>(kProcesses));
+    SetSwitch(REG_DWORD, nullptr, 0);
+}
+
+TEST_F(DiagnosticLog, WritersKeepTheirLinesWholeAfterTheLockStalled)
+{
+    // This thread holds the file's lock as a stuck peer would: for good, or until its writers' first wait ran out.
+    struct Case {
+        const char* what;
+        DWORD releaseAfterMs;  // INFINITE: held until the writers are done
+        int lines;             // each
+    };
+    const Case cases[] = {{"held for good", INFINITE, 40}, {"released after 2.5 s", 2500, 1000}};
+    const DWORD one = 1;
+    SetSwitch(REG_DWORD, &one, 4);
+    wchar_t lockName[kLogLockNameCapacity];
+    FormatLogLockName(kLogFile.c_str(), lockName, kLogLockNameCapacity);
+    const UniqueKernelHandle lock(CreateMutexW(nullptr, FALSE, lockName));
+    ASSERT_TRUE(lock);
+    for (const auto& c : cases) {
+        DeleteFileW(kLogFile.c_str());
+        ASSERT_EQ(WaitForSingleObject(lock.get(), 5000), WAIT_OBJECT_0) << c.what;
+        {
+            const LogWriters writers(2, c.lines);
+            ASSERT_TRUE(writers.Started()) << c.what;
+            if (c.releaseAfterMs != INFINITE) {
+                Sleep(c.releaseAfterMs);
+                ReleaseMutex(lock.get());
+            }
+            EXPECT_TRUE(writers.Succeeded()) << c.what;
+        }
+        if (c.releaseAfterMs == INFINITE) ReleaseMutex(lock.get());
+        const WrittenLog log = ReadWrittenLog();
+        EXPECT_EQ(log.lines, static_cast<std::size_t>(2 * c.lines)) << c.what;
+        EXPECT_EQ(log.broken, 0u) << c.what;
+        EXPECT_LT(log.longestGapMs, 1000u) << c.what;  // the first wait is the only long one
+    }
     SetSwitch(REG_DWORD, nullptr, 0);
 }
