@@ -1,8 +1,8 @@
 # The text files of the release archive; sourced by scripts/release.
 
-# The user-facing section of README.md ("## For users", up to the next section).
-release_readme() {  # README.md
-    awk '/^## / { inside = ($0 == "## For users") } inside' "$1" | sed '1s/^## For users$/Q_S40IC/'
+# The user-facing section of README.md, given on standard input ("## For users", up to the next section).
+release_readme() {
+    awk '/^## / { inside = ($0 == "## For users") } inside' | sed '1s/^## For users$/Q_S40IC/'
 }
 
 # A Debian copyright file's paragraph whose first line is exactly $2.

@@ -1,34 +1,31 @@
 # Authenticode signing of the release's programs; sourced by scripts/release.
 
-# The signature's time stamp keeps it valid after the certificate expires. The service is tried once per
-# release; an offline machine signs without and says so.
+# The signature's time stamp keeps it valid after the certificate expires. An offline machine signs without
+# and says so.
 QS_TIMESTAMP_URL="${QS_TIMESTAMP_URL-http://timestamp.digicert.com}"
-timestamp_state=""  # "", "yes" or "no"
 
-# Signs unsigned into signed with SHA-256, verifies the signature, and checks that removing it gives back
-# the unsigned bytes exactly: the signature is all that signing changes.
-sign_program() {  # cert key unsigned signed
+# Signs unsigned into signed with SHA-256; further arguments go to osslsigncode (a time-stamping service).
+sign_one() {  # cert key unsigned signed [option...]
     local cert="$1" key="$2" unsigned="$3" signed="$4"
-    local sign=(osslsigncode sign -certs "$cert" -key "$key" -h sha256 -n "KOLBA Lumetra 3")
+    shift 4
     rm -f "$signed"
-    if [ "$timestamp_state" != no ] && [ -n "$QS_TIMESTAMP_URL" ] \
-        && timeout 30 "${sign[@]}" -t "$QS_TIMESTAMP_URL" -in "$unsigned" -out "$signed" >"$signed.log" 2>&1; then
-        timestamp_state=yes
-    else
-        if [ "$timestamp_state" != no ]; then
-            echo "release: NO TIME STAMP: the time-stamping service ${QS_TIMESTAMP_URL:-(none)} was not reached;" \
-                "the signatures are valid only while the certificate is"
-        fi
-        timestamp_state=no
+    if ! timeout 30 osslsigncode sign -certs "$cert" -key "$key" -h sha256 -n "KOLBA Lumetra 3" "$@" \
+        -in "$unsigned" -out "$signed" >"$signed.log" 2>&1; then
         rm -f "$signed"
-        "${sign[@]}" -in "$unsigned" -out "$signed" >"$signed.log" 2>&1 || { cat "$signed.log" >&2; return 1; }
+        return 1
     fi
     rm -f "$signed.log"
+}
+
+# Verifies a signature, and checks that removing it gives back the unsigned bytes exactly: the signature is all
+# that signing changes.
+check_signed() {  # unsigned signed
+    local unsigned="$1" signed="$2"
     local verify=(osslsigncode verify -in "$signed")
     if [ -n "${QS_SIGN_CAFILE:-}" ]; then
         verify+=(-CAfile "$QS_SIGN_CAFILE")
     fi
-    echo "release: $(basename "$signed") signed (SHA-256$([ "$timestamp_state" = yes ] && echo ", time-stamped")):"
+    echo "release: $(basename "$signed") signed:"
     "${verify[@]}" | sed 's/^/    /'
     local stripped="$signed.unsigned"
     osslsigncode remove-signature -in "$signed" -out "$stripped" >/dev/null
@@ -38,4 +35,30 @@ sign_program() {  # cert key unsigned signed
     fi
     rm -f "$stripped"
     echo "release: $(basename "$signed") without its signature is byte for byte the unsigned build"
+}
+
+# Signs each program of the folder unsigned into the folder signed. The time stamp is on every program or on
+# none: when the service fails one of them, all are signed again without, so that no part of a release outlives
+# the certificate while the rest does not.
+sign_programs() {  # cert key unsigned-folder signed-folder program...
+    local cert="$1" key="$2" from="$3" to="$4" program stamped=no
+    shift 4
+    if [ -n "$QS_TIMESTAMP_URL" ]; then
+        stamped=yes
+        for program in "$@"; do
+            sign_one "$cert" "$key" "$from/$program" "$to/$program" -t "$QS_TIMESTAMP_URL" || { stamped=no; break; }
+        done
+    fi
+    if [ "$stamped" = yes ]; then
+        echo "release: TIME-STAMPED: every program's signature carries a time stamp from $QS_TIMESTAMP_URL"
+    else
+        echo "release: NO TIME STAMP: the time-stamping service ${QS_TIMESTAMP_URL:-(none)} did not answer for" \
+            "every program; no program is time-stamped, and the signatures are valid only while the certificate is"
+        for program in "$@"; do
+            sign_one "$cert" "$key" "$from/$program" "$to/$program" || { cat "$to/$program.log" >&2; return 1; }
+        done
+    fi
+    for program in "$@"; do
+        check_signed "$from/$program" "$to/$program" || return 1
+    done
 }

@@ -2,28 +2,70 @@
 # The release, end to end: two releases of HEAD from two clean clones in two temporary folders, one signed with
 # a throw-away certificate made here, one unsigned. Checks the signatures, that a flipped byte of code breaks
 # one, that removing a signature gives the unsigned build's bytes (so the two builds agree byte for byte), that
-# everything else the two releases wrote is identical, the archive listing and SHA256SUMS.
+# everything else the two releases wrote is identical, the archive listing and SHA256SUMS. The unsigned release
+# is made from a clone with an uncommitted version and README.md, and is the commit's all the same. A local
+# time-stamping service shows that the programs are time-stamped all together or not at all.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 
 tmp="$(mktemp -d /tmp/qs-release-test.XXXXXX)"
-trap 'rm -rf "$tmp"' EXIT
+service_pids=()
+trap 'for pid in "${service_pids[@]}"; do kill "$pid" 2>/dev/null; done; rm -rf "$tmp"' EXIT
 fail() { echo "release_test: FAIL: $*" >&2; exit 1; }
 
-version="$(sed -n 's/^project(Q_S40IC VERSION \([0-9.]*\) .*/\1/p' "$ROOT/CMakeLists.txt")"
+commit="$(git -C "$ROOT" rev-parse HEAD)"
+version="$(git -C "$ROOT" show "$commit:CMakeLists.txt" | sed -n 's/^project(Q_S40IC VERSION \([0-9.]*\) .*/\1/p')"
 name="Q_S40IC-$version"
+source "$ROOT/scripts/release-notes.sh"
+source "$ROOT/scripts/release-sign.sh"
+
+# A local time-stamping service that answers its first N requests (no network); its URL in service_url.
+start_timestamp_service() {  # answers
+    local port_file="$tmp/service-$1.port"
+    python3 "$ROOT/tests/release/timestamp_service.py" "$tmp/tsa-cert.pem" "$tmp/tsa-key.pem" "$port_file" "$1" \
+        >"$tmp/service-$1.log" 2>&1 &
+    service_pids+=($!)
+    for _ in $(seq 100); do
+        [ -s "$port_file" ] && { service_url="http://127.0.0.1:$(cat "$port_file")"; return; }
+        sleep 0.1
+    done
+    fail "the time-stamping service did not start"
+}
+# Whether a signed program carries a time stamp.
+time_stamped() {  # signed
+    osslsigncode verify -CAfile "$tmp/cert.pem" -in "$1" 2>/dev/null | grep -q "Timestamp time"
+}
 
 # A code-signing certificate that lives as long as this test; never stored anywhere else.
 openssl req -x509 -newkey rsa:3072 -nodes -days 2 -subj "/CN=Q_S40IC release test" \
     -addext "keyUsage=critical,digitalSignature" -addext "extendedKeyUsage=codeSigning" \
     -keyout "$tmp/key.pem" -out "$tmp/cert.pem" 2>/dev/null
 
-# No time-stamping service: the test must not depend on the network.
-QS_TIMESTAMP_URL="" QS_SIGN_CAFILE="$tmp/cert.pem" \
+openssl req -x509 -newkey rsa:3072 -nodes -days 2 -subj "/CN=Q_S40IC release test time stamps" \
+    -addext "extendedKeyUsage=critical,timeStamping" -keyout "$tmp/tsa-key.pem" -out "$tmp/tsa-cert.pem" 2>/dev/null
+
+# A time-stamping service that answers the first program only: neither program gets a time stamp, and the
+# release says so.
+start_timestamp_service 1
+QS_TIMESTAMP_URL="$service_url" QS_SIGN_CAFILE="$tmp/cert.pem" \
     "$ROOT/scripts/release" --sign "$tmp/cert.pem" "$tmp/key.pem" --out "$tmp/signed" | tee "$tmp/signed.log"
 grep -q "NO TIME STAMP" "$tmp/signed.log" || fail "a release without a time stamp must say so"
-"$ROOT/scripts/release" --out "$tmp/unsigned" | tee "$tmp/unsigned.log"
+
+# The unsigned release, made in a clone of the commit whose version and README.md were changed but not
+# committed: the release is the commit's all the same.
+dirty="$tmp/dirty"
+git clone -q --no-checkout "$ROOT" "$dirty"
+git -C "$dirty" checkout -q --detach "$commit"
+cp "$ROOT/scripts/release" "$ROOT/scripts/release-notes.sh" "$ROOT/scripts/release-sign.sh" "$dirty/scripts/"
+sed -i 's/^project(Q_S40IC VERSION [0-9.]*/project(Q_S40IC VERSION 9.8.7/' "$dirty/CMakeLists.txt"
+sed -i 's/^## For users$/&\n\nAN UNCOMMITTED LINE./' "$dirty/README.md"
+grep -q "VERSION 9.8.7" "$dirty/CMakeLists.txt" && grep -q "AN UNCOMMITTED LINE" "$dirty/README.md" \
+    || fail "the clone's uncommitted changes were not made"
+"$dirty/scripts/release" --out "$tmp/unsigned" 2>&1 | tee "$tmp/unsigned.log"
 grep -q "UNSIGNED" "$tmp/unsigned.log" || fail "an unsigned release must say so"
+grep -q "WARNING: the working tree has uncommitted changes" "$tmp/unsigned.log" || fail "no warning of a dirty tree"
+[ "$(ls "$tmp/unsigned")" = "$(printf '%s\n' "$name-symbols.zip" "$name.zip")" ] \
+    || fail "the release is not named after the commit's version: $(ls "$tmp/unsigned")"
 
 # The listing: one folder, these files, nothing else.
 expected="$(printf '%s\n' README.txt Q_S40IC.EXE Q_S40RPT.EXE SHA256SUMS THIRD-PARTY-NOTICES.txt \
@@ -47,10 +89,13 @@ done
 grep -q "GCC RUNTIME LIBRARY EXCEPTION" "$tmp/unsigned/x/$name/THIRD-PARTY-NOTICES.txt" || fail "no GCC notice"
 grep -q "winpthreads" "$tmp/unsigned/x/$name/THIRD-PARTY-NOTICES.txt" || fail "no winpthreads notice"
 grep -q "Supported Windows versions" "$tmp/unsigned/x/$name/README.txt" || fail "README.txt lacks its section"
+git -C "$ROOT" show "$commit:README.md" | release_readme | cmp - "$tmp/unsigned/x/$name/README.txt" \
+    || fail "README.txt is not the commit's section"
 
 for program in Q_S40IC.EXE Q_S40RPT.EXE; do
     signed="$tmp/signed/x/$name/$program" unsigned="$tmp/unsigned/x/$name/$program"
     osslsigncode verify -CAfile "$tmp/cert.pem" -in "$signed" || fail "$program: signature does not verify"
+    time_stamped "$signed" && fail "$program: time-stamped although the service failed the other program"
     osslsigncode verify -CAfile "$tmp/cert.pem" -in "$unsigned" >/dev/null 2>&1 && fail "$program: unsigned verifies"
     osslsigncode remove-signature -in "$signed" -out "$tmp/$program.removed" >/dev/null
     cmp "$tmp/$program.removed" "$unsigned" || fail "$program: without its signature it is not the unsigned build"
@@ -69,5 +114,15 @@ for program in Q_S40IC.EXE Q_S40RPT.EXE; do
         fail "$program: a flipped byte of code still verifies"
     fi
     echo "$program: a flipped byte at $at fails verification"
+done
+# A service that answers every program: all of them are time-stamped, and the release says so.
+mkdir "$tmp/stamped"
+start_timestamp_service 2
+QS_TIMESTAMP_URL="$service_url" QS_SIGN_CAFILE="$tmp/cert.pem" \
+    sign_programs "$tmp/cert.pem" "$tmp/key.pem" "$tmp/unsigned/x/$name" "$tmp/stamped" Q_S40IC.EXE Q_S40RPT.EXE \
+    | tee "$tmp/stamped.log"
+grep -q "TIME-STAMPED" "$tmp/stamped.log" || fail "a time-stamped release must say so"
+for program in Q_S40IC.EXE Q_S40RPT.EXE; do
+    time_stamped "$tmp/stamped/$program" || fail "$program: not time-stamped although the service answered"
 done
 echo "release_test: PASS"
