@@ -79,6 +79,8 @@ BOOL CMainFrame::StartExe(wchar_t* commandLine, const wchar_t* application)
     PROCESS_INFORMATION process = {};
     const BOOL created =
         CreateProcessW(application, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    // The system's reason is all the log can tell support staff about a program that did not start.
+    if (!created) WriteLogNum(L"CMainFrame::StartExe : not started, error", static_cast<int>(GetLastError()));
     // Nothing waits for the program: both handles are closed at once.
     const UniqueKernelHandle started(created ? process.hProcess : nullptr);
     const UniqueKernelHandle thread(created ? process.hThread : nullptr);

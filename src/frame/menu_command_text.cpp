@@ -59,12 +59,15 @@ bool SplitAtFirstBlank(const WideString& command, CommandParts* parts)
     return true;
 }
 
-SuiteProgramFile ChooseSuiteProgramFile(const CommandParts& parts, bool fullyQualified, bool existingFile)
+SuiteProgramFile ChooseSuiteProgramFile(const CommandParts& parts, bool fullyQualified, const FileTest& isFile)
 {
     if (!fullyQualified) return SuiteProgramFile::Resolve;
-    if (existingFile) return SuiteProgramFile::Exact;
-    const WideString firstWord = parts.parameters.substr(0, parts.parameters.find(L' '));
-    return firstWord.find(L'\\') != WideString::npos ? SuiteProgramFile::Exact : SuiteProgramFile::Resolve;
+    if (isFile(parts.program)) return SuiteProgramFile::Exact;
+    const WideString& rest = parts.parameters;
+    for (std::size_t end = rest.find(L' ');; end = rest.find(L' ', end + 1)) {
+        if (isFile(parts.program + L' ' + rest.substr(0, end))) return SuiteProgramFile::Exact;
+        if (end == WideString::npos) return SuiteProgramFile::Resolve;
+    }
 }
 
 WideString FormatDriverUpdateCommand(const WideString& format, const WideString& folder)

@@ -1,5 +1,7 @@
 #pragma once
 // Pure reading of the command texts of the driver's extra menu items.
+#include <functional>
+
 #include "base/bounded_text.h"
 
 struct CommandParts {
@@ -23,10 +25,13 @@ enum class SuiteProgramFile {
     Resolve,  // the system resolves it as for any command line, adding ".exe" to a name without an extension
     Exact,    // exactly the named file, without any extension added
 };
-// Exact for a program given by full path that names an existing file, and for one whose path goes on after
-// the blank ("C:\Program" before "Files\Prog\Order.exe /MENU": the first word of the parameters holds a
-// backslash), so that a path cut at its blank fails to start instead of starting "C:\Program.exe".
-SuiteProgramFile ChooseSuiteProgramFile(const CommandParts& parts, bool fullyQualified, bool existingFile);
+// Whether a path names an existing file.
+using FileTest = std::function<bool(const WideString& path)>;
+// Exact for a program given by full path that names an existing file, and for a path cut at its blank: the
+// program, the blank and the parameters up to a later blank or their end name an existing file ("C:\Program"
+// before "Files\Prog\Order.exe /MENU"), so that it fails to start instead of starting "C:\Program.exe".
+// Parameters that merely hold a backslash ("/FILE=C:\x", "\\srv\share") leave the name to the system.
+SuiteProgramFile ChooseSuiteProgramFile(const CommandParts& parts, bool fullyQualified, const FileTest& isFile);
 
 // The driver-update command text is a format with one text argument: its first "%s" receives the folder and
 // "%%" stands for "%". Everything else, any other conversion or a further "%s" included, is literal text, so

@@ -42,14 +42,18 @@ void LogTooLong(const wchar_t* what, std::size_t length)
     WriteLogNum(what, length > INT_MAX ? INT_MAX : static_cast<int>(length));
 }
 
+bool IsExistingFile(const WideString& path)
+{
+    return FileExists(path.c_str()) && (GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 // The program file itself for the system, or null to let the system resolve the quoted name.
 const wchar_t* ExactProgramFile(const CommandParts& parts)
 {
     const wchar_t* program = parts.program.c_str();
-    const bool fullyQualified = IsFullyQualifiedPath(program);
-    const bool existingFile =
-        fullyQualified && FileExists(program) && (GetFileAttributesW(program) & FILE_ATTRIBUTE_DIRECTORY) == 0;
-    return ChooseSuiteProgramFile(parts, fullyQualified, existingFile) == SuiteProgramFile::Exact ? program : nullptr;
+    return ChooseSuiteProgramFile(parts, IsFullyQualifiedPath(program), IsExistingFile) == SuiteProgramFile::Exact
+               ? program
+               : nullptr;
 }
 
 void RunDriverUpdate(const WideString& format, const wchar_t* folder)

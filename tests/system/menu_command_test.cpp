@@ -26,6 +26,7 @@ constexpr const wchar_t* kDriver = L"QS Menu Driver";
 constexpr const wchar_t* kHoldEvent = L"QS_MenuCommandHold";
 constexpr const wchar_t* kSemaphore = L"ORV_UtyCall_OBJ_Bench Menu";
 constexpr const wchar_t* kCutProgram = L"C:\\QSCUT.EXE";
+constexpr const wchar_t* kCutFolder = L"C:\\QSCUT Dir";
 constexpr std::size_t kOverlongUpdateArguments = 240;
 
 // Setup data of the driver: the driver key (1) and its menu key (2).
@@ -51,8 +52,10 @@ std::string MenuSetup()
     };
     std::string setup;
     for (const char* line : lines) setup += std::string(line) + "\r\n";
-    // A suite program given by full path without its extension.
+    // A suite program given by full path without its extension, its parameters with and without backslashes.
     setup += "REGENTER=2,\"937\",\"C:\\QSPROG\\ORDER /MENU\"\r\n";
+    setup += "REGENTER=2,\"938\",\"C:\\QSPROG\\ORDER /FILE=C:\\x\"\r\n";
+    setup += "REGENTER=2,\"939\",\"C:\\QSPROG\\ORDER \\\\srv\\share\"\r\n";
     // Too long to run: a driver update longer than a formatted text once its folder is in, and a command
     // without a blank longer than a command line.
     setup += "REGENTER=2,\"935\",\"%sQ_SUPD.EXE /" + std::string(kOverlongUpdateArguments, 'x') + "\"\r\n";
@@ -294,28 +297,45 @@ TEST_F(MenuCommands, SuiteProgramReceivesItsParameterFile)
 
 TEST_F(MenuCommands, ProgramPathCutAtItsBlankFailsToStartInsteadOfStartingAnother)
 {
-    // "C:\QSCUT Dir\..." cut at its blank names C:\QSCUT; a program C:\QSCUT.EXE must not be started for it.
+    // "C:\QSCUT Dir\Q_S20RN1.EXE" cut at its blank names C:\QSCUT; a program C:\QSCUT.EXE must not be started
+    // for it, and the failed start says why.
+    ASSERT_TRUE(CreateDirectoryW(kCutFolder, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    const std::wstring cutPathProgram = std::wstring(kCutFolder) + L"\\Q_S20RN1.EXE";
+    ASSERT_TRUE(CopyFileW(KitPath(L"Q_S20RN1.EXE").c_str(), cutPathProgram.c_str(), FALSE));
     ASSERT_TRUE(CopyFileW(KitPath(L"Q_S20RN1.EXE").c_str(), kCutProgram, FALSE));
     Choose(925);
     const bool logged = WaitFor("CMainFrame::OnUniAux : command line : Dir\\Q_S20RN1.EXE /MENU");
-    Sleep(1500);  // time for a wrongly started program to record itself
+    // Logged once CreateProcess has failed: nothing started that could still record itself.
+    const bool failed = WaitFor("CMainFrame::StartExe : not started, error : " + std::to_string(ERROR_FILE_NOT_FOUND));
     DeleteFileW(kCutProgram);
+    DeleteFileW(cutPathProgram.c_str());
+    RemoveDirectoryW(kCutFolder);
     EXPECT_TRUE(logged);
+    EXPECT_TRUE(failed);
     EXPECT_EQ(ReadBytes(m_calls.Path()), "");
     EXPECT_TRUE(m_program.Running());
 }
 
 TEST_F(MenuCommands, ProgramGivenByFullPathWithoutItsExtensionStarts)
 {
+    struct Case {
+        UINT id;
+        const char* parameters;
+    };
     CreateDirectoryW(L"C:\\QSPROG", nullptr);
     ASSERT_TRUE(CopyFileW(KitPath(L"Q_S20RN1.EXE").c_str(), L"C:\\QSPROG\\ORDER.EXE", FALSE));
-    Choose(937);
-    const std::vector<std::string> call = WaitForCall("ORDER.EXE");
+    for (const Case c : {Case{937, "/MENU"}, Case{938, "/FILE=C:\\x"}, Case{939, "\\\\srv\\share"}}) {
+        SCOPED_TRACE(c.parameters);
+        m_calls.Clear();
+        Choose(c.id);
+        const std::vector<std::string> call = WaitForCall("ORDER.EXE");
+        ASSERT_GE(call.size(), 3u);
+        EXPECT_EQ(call[1].rfind("/FU \"", 0), 0u) << call[1];
+        const std::string firstLine = std::string(c.parameters) + "\n";
+        EXPECT_EQ(call[2].rfind(Utf16Hex(firstLine).substr(0, 4 * firstLine.size()), 0), 0u) << call[2];
+    }
     DeleteFileW(L"C:\\QSPROG\\ORDER.EXE");
     RemoveDirectoryW(L"C:\\QSPROG");
-    ASSERT_GE(call.size(), 3u);
-    EXPECT_EQ(call[1].rfind("/FU \"", 0), 0u) << call[1];
-    EXPECT_EQ(call[2].rfind(Utf16Hex("/MENU\n").substr(0, 24), 0), 0u) << call[2];
 }
 
 TEST_F(MenuCommands, CommandsTooLongToRunAreDroppedWithTheirReason)

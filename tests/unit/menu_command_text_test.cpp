@@ -76,22 +76,32 @@ TEST(MenuCommandText, SuiteProgramIsNamedExactlyWhenItExistsOrWasCutAtItsBlank)
     struct Case {
         const wchar_t* command;
         bool fullyQualified;
-        bool existingFile;
+        const wchar_t* existingFile;  // the one file there, or null
         SuiteProgramFile file;
     };
     const Case cases[] = {
-        {L"C:\\Prog\\Order /MENU", true, false, Resolve},  // the system adds ".exe"
-        {L"C:\\Prog\\Order.exe /MENU", true, true, Exact},
-        {L"C:\\Prog\\Order /MENU", true, true, Exact},                      // a file without an extension
-        {L"C:\\Program Files\\Prog\\Order.exe /MENU", true, false, Exact},  // cut: must not start C:\Program.exe
-        {L"C:\\Prog\\Order /MENU C:\\data", true, false, Resolve},          // only the first word continues a path
-        {L"C:\\Prog\\Order  /MENU", true, false, Resolve},
-        {L"Order Files\\x.exe", false, false, Resolve},  // not a full path: the system's search as ever
-        {L"Order /MENU", false, false, Resolve},
+        {L"C:\\Prog\\Order /MENU", true, nullptr, Resolve},  // the system adds ".exe"
+        {L"C:\\Prog\\Order.exe /MENU", true, L"C:\\Prog\\Order.exe", Exact},
+        {L"C:\\Prog\\Order /MENU", true, L"C:\\Prog\\Order", Exact},  // a file without an extension
+        // Cut at a blank of its path: must not start C:\Program.exe.
+        {L"C:\\Program Files\\Prog\\Order.exe /MENU", true, L"C:\\Program Files\\Prog\\Order.exe", Exact},
+        {L"C:\\Program Files\\My Prog\\Order.exe /MENU", true, L"C:\\Program Files\\My Prog\\Order.exe", Exact},
+        {L"C:\\Program Files\\Prog\\Order.exe", true, L"C:\\Program Files\\Prog\\Order.exe", Exact},
+        {L"C:\\Program Files\\Prog\\Order.exe /MENU", true, nullptr, Resolve},  // nothing there to cut
+        // Parameters holding a backslash continue no path.
+        {L"C:\\Prog\\Order /FILE=C:\\x", true, L"C:\\Prog\\Order.exe", Resolve},
+        {L"C:\\Prog\\Order \\\\srv\\share", true, L"C:\\Prog\\Order.exe", Resolve},
+        {L"C:\\Prog\\Order /MENU C:\\data", true, nullptr, Resolve},
+        {L"C:\\Prog\\Order  /MENU", true, nullptr, Resolve},
+        {L"Order Files\\x.exe", false, L"Order Files\\x.exe", Resolve},  // not a full path: the system's search
+        {L"Order /MENU", false, L"Order", Resolve},
     };
     for (const auto& c : cases) {
         CommandParts parts;
         ASSERT_TRUE(SplitAtFirstBlank(c.command, &parts)) << Narrow(c.command);
-        EXPECT_EQ(ChooseSuiteProgramFile(parts, c.fullyQualified, c.existingFile), c.file) << Narrow(c.command);
+        const auto isFile = [&c](const WideString& path) {
+            return c.existingFile != nullptr && path == c.existingFile;
+        };
+        EXPECT_EQ(ChooseSuiteProgramFile(parts, c.fullyQualified, isFile), c.file) << Narrow(c.command);
     }
 }
