@@ -2,6 +2,39 @@
 
 #include <winspool.h>
 
+#include <vector>
+
+#include "base/windows_version.h"
+
+namespace {
+
+// Where Wine's spooler keeps the drivers of a 32-bit program's own environment.
+const std::wstring kThisEnvironmentDrivers =
+    L"System\\CurrentControlSet\\Control\\Print\\Environments\\Windows NT x86\\Drivers\\Version-3\\";
+
+// Registers the driver of the system's own environment, under its name and files, for this process's.
+bool RegisterForThisEnvironment(const std::wstring& driver)
+{
+    const wchar_t* native = NativePrintEnvironment();
+    DWORD needed = 0;
+    DWORD count = 0;
+    EnumPrinterDriversW(nullptr, const_cast<wchar_t*>(native), 3, nullptr, 0, &needed, &count);
+    if (needed == 0) return false;
+    std::vector<BYTE> block(needed);
+    if (!EnumPrinterDriversW(nullptr, const_cast<wchar_t*>(native), 3, block.data(), needed, &needed, &count))
+        return false;
+    const auto* records = reinterpret_cast<const DRIVER_INFO_3W*>(block.data());
+    for (DWORD i = 0; i < count; ++i) {
+        if (records[i].pName == nullptr || driver != records[i].pName) continue;
+        DRIVER_INFO_3W info = records[i];
+        info.pEnvironment = nullptr;
+        return AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&info)) != FALSE;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool AddPrinterQueue(const std::wstring& printer, const std::wstring& port, const std::wstring& driver)
 {
     std::wstring name = printer;
@@ -15,7 +48,18 @@ bool AddPrinterQueue(const std::wstring& printer, const std::wstring& port, cons
     info.pDriverName = driverName.data();
     info.pPrintProcessor = processor;
     info.pDatatype = datatype;
-    const UniquePrinter handle(AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info)));
+    UniquePrinter handle(AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info)));
+    if (!handle && GetLastError() == ERROR_UNKNOWN_PRINTER_DRIVER && NativePrintEnvironment() != nullptr &&
+        RegisterForThisEnvironment(driver)) {
+        // Wine's spooler works inside the calling process and takes a printer only for a driver of the caller's
+        // environment; a 64-bit system's spooler takes one of its own. The driver is registered for this
+        // 32-bit process's environment just for the add, then that registration goes again, which leaves what
+        // a 64-bit system has: a printer whose driver exists for the system's own environment only.
+        handle.reset(AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info)));
+        const DWORD error = GetLastError();
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, (kThisEnvironmentDrivers + driver).c_str());
+        SetLastError(error);
+    }
     return static_cast<bool>(handle);
 }
 
