@@ -16,6 +16,7 @@
 #include "config/run_value_scan.h"
 #include "kit_test_support.h"
 #include "kitctl/kitctl_command.h"
+#include "support/registry.h"
 #include "setupdata/driver_file_locator.h"
 #include "setupdata/setup_data_view.h"
 
@@ -73,8 +74,9 @@ PrinterState ReadPrinterState(const std::wstring& printer)
 bool InkOrderKeyExists()
 {
     UniqueRegKey key;
-    return RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\KOLBA\\KOLBA Kit Driver IO_URL", 0, KEY_READ, key.put()) ==
-           ERROR_SUCCESS;
+    // Where the driver package's installer writes it: on a 64-bit system, the system's own registry view.
+    return RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\KOLBA\\KOLBA Kit Driver IO_URL", 0,
+                         KEY_READ | testenv::kInstallerView, key.put()) == ERROR_SUCCESS;
 }
 
 std::wstring ReadRunValue(const wchar_t* name)
