@@ -16,9 +16,9 @@
 #include "config/run_value_scan.h"
 #include "kit_test_support.h"
 #include "kitctl/kitctl_command.h"
-#include "support/registry.h"
 #include "setupdata/driver_file_locator.h"
 #include "setupdata/setup_data_view.h"
+#include "support/registry.h"
 
 namespace {
 
