@@ -26,7 +26,8 @@ else
     WINE=/usr/lib/wine/wine64
 fi
 
-export WINEPREFIX="$BUILD_DIR/wineprefix"
+# QS_WINEPREFIX puts the prefix elsewhere (the emulated machine keeps one per configuration in its memory).
+export WINEPREFIX="${QS_WINEPREFIX:-$BUILD_DIR/wineprefix}"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=C.UTF-8

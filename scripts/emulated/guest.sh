@@ -4,7 +4,7 @@
 # the ctest output, its exit code and the times into /qshare.
 set -uo pipefail
 source /qshare/settings.sh  # ROOT, QS_BUILD_DIR, CONFIG, ACTION, SUITES, SYSTEM_FILTER (the system tests' selection)
-export QS_BUILD_DIR QS_BENCH_ARCH=i686
+export QS_BUILD_DIR QS_BENCH_ARCH=i686 QS_WINEPREFIX="/tmp/qs-prefix-$CONFIG"
 source "$ROOT/scripts/wine-env.sh"
 source "$ROOT/scripts/bench.sh"
 
@@ -16,7 +16,6 @@ echo "guest kernel $(uname -r), $(nproc) processors, up after $(up) s" | tee "$t
 # The host's /tmp shows through the overlay: its display locks and Wine server folders are not ours.
 rm -rf /tmp/.wine-* /tmp/.X*-lock /tmp/.X11-unix
 
-export WINEPREFIX="/tmp/qs-prefix-$CONFIG"
 case "$CONFIG" in
     win32) export WINEARCH=win32 ;;
     # A 64-bit system. The prefix is made through the 32-bit loader, which hands over to the 64-bit one and
