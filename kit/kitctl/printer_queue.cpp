@@ -2,8 +2,7 @@
 
 #include <winspool.h>
 
-#include <vector>
-
+#include "base/spooler_read.h"
 #include "base/windows_version.h"
 
 namespace {
@@ -15,16 +14,9 @@ const std::wstring kThisEnvironmentDrivers =
 // Registers the driver of the system's own environment, under its name and files, for this process's.
 bool RegisterForThisEnvironment(const std::wstring& driver)
 {
-    const wchar_t* native = NativePrintEnvironment();
-    DWORD needed = 0;
-    DWORD count = 0;
-    EnumPrinterDriversW(nullptr, const_cast<wchar_t*>(native), 3, nullptr, 0, &needed, &count);
-    if (needed == 0) return false;
-    std::vector<BYTE> block(needed);
-    if (!EnumPrinterDriversW(nullptr, const_cast<wchar_t*>(native), 3, block.data(), needed, &needed, &count))
-        return false;
-    const auto* records = reinterpret_cast<const DRIVER_INFO_3W*>(block.data());
-    for (DWORD i = 0; i < count; ++i) {
+    const SpoolerAnswer drivers = ReadPrinterDrivers(3, NativePrintEnvironment());
+    const auto* records = drivers.As<DRIVER_INFO_3W>();
+    for (DWORD i = 0; records != nullptr && i < drivers.count; ++i) {
         if (records[i].pName == nullptr || driver != records[i].pName) continue;
         DRIVER_INFO_3W info = records[i];
         info.pEnvironment = nullptr;
