@@ -76,27 +76,36 @@ int CMainFrame::StartUp()
 
     // Why the model's files cannot be named, from here on: only data that says they do not exist withdraws the
     // icon; data that cannot be read now (the spooler restarting, a file held by a driver update) ends this start
-    // and keeps everything.
-    const SetupDataFaultRecord faults;
-    const int haveDatPath = GetDatPath(m_szDatPath, kTextCapacity, m_szDriverName, m_szModelID, ProfileSetupData());
-    WriteLogStr(L"m_szDatPath", m_szDatPath);
-    if (!haveDatPath || m_szDatPath[0] == L'\0') {
-        if (faults.PassingError() != ERROR_SUCCESS) {
-            WriteLogNum(L"Start ended : setup data not readable", static_cast<int>(faults.PassingError()));
-            return 0;
+    // and keeps everything, and data a driver update may still be writing is asked again once it has settled.
+    SetupDataFaultRecord faults;
+    for (;;) {
+        const int haveDatPath = GetDatPath(m_szDatPath, kTextCapacity, m_szDriverName, m_szModelID, ProfileSetupData());
+        WriteLogStr(L"m_szDatPath", m_szDatPath);
+        if (!haveDatPath || m_szDatPath[0] == L'\0') {
+            if (faults.PassingError() != ERROR_SUCCESS) {
+                WriteLogNum(L"Start ended : setup data not readable", static_cast<int>(faults.PassingError()));
+                return 0;
+            }
+            if (!faults.Unsettled()) {
+                WriteLogStr(L"Start ended", L"no model data file");
+                return -1;
+            }
+        } else {
+            if (!LoadRegSet()) {
+                WriteLogStr(L"Start ended", L"icon disabled");
+                return -1;
+            }
+            if (m_szResDllPath[0] != L'\0') break;
+            const DWORD fault =
+                faults.PassingError() != ERROR_SUCCESS ? faults.PassingError() : PassingReadFault(m_szDatPath);
+            if (fault != ERROR_SUCCESS) {
+                WriteLogNum(L"Start ended : model data not readable", static_cast<int>(fault));
+                return 0;
+            }
+            if (!faults.Unsettled()) break;  // no resource library, on settled data
         }
-        WriteLogStr(L"Start ended", L"no model data file");
-        return -1;
-    }
-    if (!LoadRegSet()) {
-        WriteLogStr(L"Start ended", L"icon disabled");
-        return -1;
-    }
-    if (m_szResDllPath[0] == L'\0') {
-        const DWORD fault =
-            faults.PassingError() != ERROR_SUCCESS ? faults.PassingError() : PassingReadFault(m_szDatPath);
-        if (fault != ERROR_SUCCESS) {
-            WriteLogNum(L"Start ended : model data not readable", static_cast<int>(fault));
+        if (!WaitForSetupDataToSettle(faults)) {
+            WriteLogStr(L"Start ended", L"setup data not settled");
             return 0;
         }
     }

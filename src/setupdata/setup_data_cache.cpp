@@ -3,8 +3,10 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
+#include "base/diagnostic_log.h"
 #include "base/unique_handle.h"
 #include "setupdata/driver_file_locator.h"
 #include "setupdata/loaded_setup_data.h"
@@ -26,6 +28,7 @@ struct CacheEntry {
 struct Found {
     std::shared_ptr<const LoadedSetupData> view;
     std::shared_ptr<std::map<WideString, WideString>> answers;
+    std::optional<FileIdentity> unsettled;  // the file, when it changed too recently to be trusted yet
 };
 
 struct Location {
@@ -33,18 +36,37 @@ struct Location {
     DWORD error = ERROR_SUCCESS;  // why it was not found
     WideString path;
     WideString directory;
-    Found checked;  // the parse whose file was found unchanged (or read) within this operation
+    Found checked;  // the settled parse whose file was found unchanged (or read) within this operation
 };
+
+}  // namespace
+
+// "P" or "D" + name: where the spooler said the file is, within one operation.
+struct OperationLocations {
+    std::map<WideString, Location> byName;
+};
+
+struct OperationAccess {
+    static OperationLocations* Locations(SetupDataOperation& operation, bool make)
+    {
+        if (operation.m_pLocations == nullptr && make) operation.m_pLocations = std::make_unique<OperationLocations>();
+        return operation.m_pLocations.get();
+    }
+    static std::uint64_t& SettleDeadline(SetupDataOperation& operation) { return operation.m_settleDeadline; }
+    static SetupDataOperation* Outer(const SetupDataOperation& operation) { return operation.m_pOuter; }
+    static void Forget(SetupDataOperation& operation) { operation.m_pLocations.reset(); }
+};
+
+namespace {
 
 // A process has one driver, seldom more; a few files are plenty.
 constexpr std::size_t kMaxEntries = 8;
 
 SRWLOCK g_cacheLock = SRWLOCK_INIT;
-int g_operationDepth = 0;
-std::unique_ptr<std::map<WideString, Location>> g_locations;  // "P" or "D" + name; only within an operation
 std::unique_ptr<std::map<WideString, CacheEntry>> g_entries;  // by path
 unsigned g_fileReads = 0;
 thread_local SetupDataFaultRecord* t_faultRecord = nullptr;  // the innermost record of this thread
+thread_local SetupDataOperation* t_operation = nullptr;      // the innermost operation of this thread
 
 std::uint64_t Join(FILETIME time) noexcept
 {
@@ -55,6 +77,19 @@ std::uint64_t Join(FILETIME time) noexcept
 void NoteFailure(DWORD error) noexcept
 {
     if (t_faultRecord != nullptr) t_faultRecord->Note(error);
+}
+
+// An answer from data that may be in the middle of a rewrite, for the records of this thread.
+void NoteUnsettled(const FileIdentity& identity) noexcept
+{
+    if (t_faultRecord != nullptr) t_faultRecord->NoteUnsettled(LastChange(identity) + kTimestampResolution);
+}
+
+std::uint64_t SystemTimeNow() noexcept
+{
+    FILETIME now = {};
+    GetSystemTimeAsFileTime(&now);
+    return Join(now);
 }
 
 Location Locate(bool byPrinter, const wchar_t* name)
@@ -70,31 +105,28 @@ Location Locate(bool byPrinter, const wchar_t* name)
 // The spooler's answer, reused within an operation once it was found.
 Location LocateOnce(bool byPrinter, const wchar_t* name, WideString key)
 {
-    {
-        const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
-        if (g_locations != nullptr) {
-            const auto found = g_locations->find(key);
-            if (found != g_locations->end()) return found->second;
+    if (t_operation != nullptr) {
+        if (OperationLocations* locations = OperationAccess::Locations(*t_operation, false)) {
+            const auto found = locations->byName.find(key);
+            if (found != locations->byName.end()) return found->second;
         }
     }
     Location location = Locate(byPrinter, name);
-    const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
     // Kept only within an operation; made at its first question, so a message that asks none costs nothing.
-    if (g_operationDepth > 0 && location.found) {
-        if (g_locations == nullptr) g_locations = std::make_unique<std::map<WideString, Location>>();
-        (*g_locations)[std::move(key)] = location;
-    }
+    if (t_operation != nullptr && location.found)
+        OperationAccess::Locations(*t_operation, true)->byName[std::move(key)] = location;
     return location;
 }
 
-// Within an operation the file's identity is checked once: every later question of the operation is answered
-// from the same parse, so one start-up or one window message sees one consistent file.
+// Within an operation a settled file's identity is checked once: every later question of the operation is
+// answered from the same parse, so one start-up or one window message sees one consistent file. A parse of data
+// that had not settled is never kept so: the next question looks at the file again.
 Found RememberChecked(const WideString& key, Found found)
 {
-    const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
-    if (g_operationDepth > 0 && g_locations != nullptr) {
-        const auto location = g_locations->find(key);
-        if (location != g_locations->end()) location->second.checked = found;
+    if (t_operation == nullptr) return found;
+    if (OperationLocations* locations = OperationAccess::Locations(*t_operation, false)) {
+        const auto location = locations->byName.find(key);
+        if (location != locations->byName.end()) location->second.checked = found;
     }
     return found;
 }
@@ -123,7 +155,7 @@ Found Cached(bool byPrinter, const wchar_t* name)
                 const CacheEntry& entry = found->second;
                 if (exists && entry.stable && SameFile(entry.identity, identity) &&
                     entry.directory == location.directory)
-                    unchanged = {entry.view, entry.answers};
+                    unchanged = {entry.view, entry.answers, std::nullopt};
                 else
                     g_entries->erase(found);
             }
@@ -133,9 +165,13 @@ Found Cached(bool byPrinter, const wchar_t* name)
             NoteFailure(identityError);
             return {};
         }
+        // An empty file is one a writer has just created or cut to nothing: it tells nothing about the driver.
+        if (identity.size == 0) {
+            NoteUnsettled(identity);
+            return {};
+        }
 
-        FILETIME now = {};
-        GetSystemTimeAsFileTime(&now);
+        const std::uint64_t now = SystemTimeNow();
         SetupDataFile file;
         {
             const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
@@ -143,7 +179,11 @@ Found Cached(bool byPrinter, const wchar_t* name)
         }
         SetLastError(ERROR_SUCCESS);
         if (!file.Open(location.path.c_str())) {
-            NoteFailure(GetLastError());  // held open without sharing by a driver update: passing
+            const DWORD error = GetLastError();
+            if (error == ERROR_SUCCESS)
+                NoteUnsettled(identity);  // emptied or cut shorter while it was read
+            else
+                NoteFailure(error);  // held open without sharing by a driver update: passing
             return {};
         }
         auto view = std::make_shared<LoadedSetupData>();
@@ -152,15 +192,16 @@ Found Cached(bool byPrinter, const wchar_t* name)
         CacheEntry entry;
         entry.identity = identity;
         entry.directory = location.directory;
-        entry.stable = IsStableAfterRead(LastChange(identity), Join(now));
+        entry.stable = IsStableAfterRead(LastChange(identity), now);
         entry.view = view;
         entry.answers = std::make_shared<std::map<WideString, WideString>>();
-        Found found{view, entry.answers};
+        Found found{view, entry.answers, !entry.stable ? std::optional<FileIdentity>(identity) : std::nullopt};
         {
             const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
             if (g_entries->size() >= kMaxEntries) g_entries->erase(g_entries->begin());
             (*g_entries)[location.path] = std::move(entry);
         }
+        if (found.unsettled) return found;
         return RememberChecked(key, std::move(found));
     } catch (const std::bad_alloc&) {
         NoteFailure(ERROR_NOT_ENOUGH_MEMORY);
@@ -174,6 +215,7 @@ WideString Answer(bool byPrinter, const wchar_t* name, const wchar_t* keyPath, c
     try {
         const Found found = Cached(byPrinter, name);
         if (!found.view) return {};
+        if (found.unsettled) NoteUnsettled(*found.unsettled);
         WideString question = keyPath;
         question += L'\0';
         question += valueName;
@@ -211,18 +253,44 @@ void SetupDataFaultRecord::Note(DWORD error) noexcept
         if (record->m_passingError == ERROR_SUCCESS) record->m_passingError = error;
 }
 
-SetupDataOperation::SetupDataOperation() noexcept
+void SetupDataFaultRecord::NoteUnsettled(std::uint64_t settledAt) noexcept
 {
-    const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
-    ++g_operationDepth;
+    if (settledAt == 0) settledAt = 1;
+    for (SetupDataFaultRecord* record = this; record != nullptr; record = record->m_pOuter)
+        if (settledAt > record->m_settledAt) record->m_settledAt = settledAt;
+}
+
+void SetupDataFaultRecord::Clear() noexcept
+{
+    m_passingError = ERROR_SUCCESS;
+    m_settledAt = 0;
+}
+
+SetupDataOperation::SetupDataOperation() noexcept : m_pOuter(t_operation)
+{
+    t_operation = this;
 }
 
 SetupDataOperation::~SetupDataOperation()
 {
-    const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
-    if (--g_operationDepth == 0) {
-        g_locations.reset();
-    }
+    t_operation = m_pOuter;
+}
+
+bool WaitForSetupDataToSettle(SetupDataFaultRecord& faults)
+{
+    if (t_operation == nullptr || !faults.Unsettled()) return false;
+    const ULONGLONG tick = GetTickCount64();
+    std::uint64_t& deadline = OperationAccess::SettleDeadline(*t_operation);
+    if (deadline == 0) deadline = tick + kSettleWaitBoundMs;
+    const std::uint64_t now = SystemTimeNow();
+    // A little past the moment itself, so the next read finds the file's last change behind the resolution.
+    std::uint64_t pauseMs = faults.SettledAt() > now ? (faults.SettledAt() - now) / 10000 + 50 : 0;
+    if (pauseMs < kSettleMinPauseMs) pauseMs = kSettleMinPauseMs;
+    if (tick + pauseMs > deadline) return false;
+    WriteLogNum(L"Setup data not settled, asked again after ms", static_cast<int>(pauseMs));
+    Sleep(static_cast<DWORD>(pauseMs));
+    faults.Clear();
+    return true;
 }
 
 WideString CachedAnswerByPrinter(const wchar_t* printer, const wchar_t* keyPath, const wchar_t* valueName)
@@ -239,8 +307,10 @@ void ClearSetupDataCache()
 {
     const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
     g_entries.reset();
-    g_locations.reset();
     g_fileReads = 0;
+    for (SetupDataOperation* operation = t_operation; operation != nullptr;
+         operation = OperationAccess::Outer(*operation))
+        OperationAccess::Forget(*operation);
 }
 
 unsigned SetupDataFileReads()

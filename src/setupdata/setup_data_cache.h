@@ -7,26 +7,42 @@
 // Finding the file takes the spooler's answers about the printer's driver. Within one operation (a
 // SetupDataOperation scope: a start-up, one window message) a location the spooler gave is reused; one it
 // could not give is asked again at the next question, so a passing fault does not empty the whole
-// operation. Outside any operation every question asks again. Within an operation the file's identity is
-// also checked once for each location, at its first question: its later answers come from that one parse.
+// operation. Outside any operation every question asks again. Within an operation a settled file's identity is
+// also checked once for each location, at its first question: its later answers come from that one parse. A
+// file that changed too recently is looked at again at every question.
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "base/bounded_text.h"
 
-// Marks one operation; scopes nest, and the spooler's answers are forgotten when the outermost one ends.
+struct OperationLocations;
+
+// Marks one operation. Each scope is an operation of its own, also one that begins inside another on the same
+// thread (a message dispatched by a modal loop while a handler runs): it asks again what it needs, and the
+// outer operation's answers come back when it ends. Answers are kept per thread.
 class SetupDataOperation {
 public:
     SetupDataOperation() noexcept;
     ~SetupDataOperation();
     SetupDataOperation(const SetupDataOperation&) = delete;
     SetupDataOperation& operator=(const SetupDataOperation&) = delete;
+
+private:
+    friend struct OperationAccess;
+    SetupDataOperation* m_pOuter;
+    std::unique_ptr<OperationLocations> m_pLocations;  // made at the operation's first question
+    std::uint64_t m_settleDeadline = 0;                // GetTickCount64 time; 0 until the operation first waits
 };
 
 // Collects, while it lives, why answers of this thread came back empty: a caller that gets nothing can tell a
 // setting that is not there from setup data that cannot be read now (lookup_fault.h). Records nest; a fault
 // is noted in every record that is alive.
+//
+// It also notes answers that rested on setup data a driver update may still be writing: a file changed within
+// the time stamps' resolution, an empty file, or one that got shorter while it was read. Such data proves
+// nothing absent; a caller that would withdraw on it waits until it has settled and asks again.
 class SetupDataFaultRecord {
 public:
     SetupDataFaultRecord() noexcept;
@@ -38,10 +54,26 @@ public:
     DWORD PassingError() const noexcept { return m_passingError; }
     void Note(DWORD error) noexcept;
 
+    bool Unsettled() const noexcept { return m_settledAt != 0; }
+    // The system time (FILETIME units) by which all unsettled data met can have stayed unchanged long enough.
+    std::uint64_t SettledAt() const noexcept { return m_settledAt; }
+    void NoteUnsettled(std::uint64_t settledAt) noexcept;
+    // Forgets what was noted, for the next round of questions.
+    void Clear() noexcept;
+
 private:
     SetupDataFaultRecord* m_pOuter;
     DWORD m_passingError = ERROR_SUCCESS;
+    std::uint64_t m_settledAt = 0;
 };
+
+// After answers that rested on unsettled setup data (the record says so): sleeps until that data can have
+// settled, clears the record and returns true, so the caller asks again. The current operation may wait a few
+// seconds in all; false, without sleeping, once that would be exceeded or outside any operation.
+bool WaitForSetupDataToSettle(SetupDataFaultRecord& faults);
+inline constexpr DWORD kSettleWaitBoundMs = 6000;
+// The shortest pause between two rounds: an empty file that is already old gets no earlier settle time.
+inline constexpr DWORD kSettleMinPauseMs = 500;
 
 // The answer to one question, remembered with the parse it came from (a question asked again of an unchanged
 // file is not looked up again); empty when the file cannot be found or read or holds no such string value.

@@ -395,6 +395,71 @@ TEST_F(AppStart, DriverFilesHeldByAnotherProgramEndTheStartWithEverythingKept)
     ASSERT_TRUE(program.Wait(10000).finished);
 }
 
+TEST_F(AppStart, DriverUpdateRewritingTheSetupDataKeepsEverythingAndTheStartRuns)
+{
+    ASSERT_TRUE(InstallTestDriver({L"QS Update Driver", L"QSUPDATE", L"1234", L"", ""}));
+    ASSERT_TRUE(AddTestPrinter(L"Bench Update", L"USB021", L"QS Update Driver"));
+    const std::wstring setupData = DriverDirectory() + L"\\QSUPDATE.INF";
+    const std::string whole = ReadBytes(setupData);
+    const std::size_t afterModelId = whole.find("\r\n", whole.find("\"ModelID\"")) + 2;
+    const std::size_t beforeInstallPath = whole.find("\"InstallPath\"");
+    ASSERT_NE(whole.find("\"ModelID\""), std::string::npos);
+    ASSERT_NE(beforeInstallPath, std::string::npos);
+    const std::wstring withModel = L"/D \"QS Update Driver\" /O \"USB021\" /M \"1234\" ";
+    const LogonStart logon(L"Bench Update", L"Q_Sbenchu.tmp", withModel);
+    const LogonStart withoutModel(L"Bench Update", L"Q_Sbenchv.tmp", L"/D \"QS Update Driver\" /O \"USB021\" ");
+    wchar_t record[260] = {};
+    ASSERT_EQ(CreatePrinterRecord(L"Bench Update", 0, record, 260), 0);
+    const DWORD on = 1;
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, record, L"TrayIconEnable", REG_DWORD, &on, sizeof on), ERROR_SUCCESS);
+
+    struct Case {
+        const char* what;
+        std::size_t length;  // of the setup data the start meets
+        bool restored;       // the update writes the rest a moment later
+        const LogonStart* start;
+    };
+    const Case cases[] = {
+        {"empty, the model id from the setup data", 0, true, &withoutModel},
+        {"cut after the model id", afterModelId, true, &logon},
+        {"cut before InstallPath", beforeInstallPath, true, &logon},
+        {"empty, never finished", 0, false, &logon},
+    };
+    for (const auto& c : cases) {
+        ResetLog();
+        ASSERT_TRUE(WriteBytes(setupData, whole.substr(0, c.length))) << c.what;
+        Process program;
+        ASSERT_TRUE(program.Start(ProgramPath(), c.start->Arguments())) << c.what;
+        // The program has met the unfinished file: it waits for it to settle (or, without that, has ended).
+        PollUntil(20000 * Slowdown(), [&] {
+            for (const auto& text : LogTextsOf(program.Id()))
+                if (text.rfind("Setup data not settled", 0) == 0) return true;
+            return !program.Running();
+        });
+        if (c.restored) {
+            ASSERT_TRUE(WriteBytes(setupData, whole)) << c.what;
+        }
+        const bool ran = PollUntil(20000 * Slowdown(), [&] {
+            return CountLogLines(program.Id(), "MainFrame.StartUp() : Result : 1") == 1 || !program.Running();
+        });
+        const std::vector<std::string> texts = LogTextsOf(program.Id());
+        if (c.restored) {
+            EXPECT_TRUE(ran && program.Running()) << c.what;
+            EXPECT_TRUE(Contains(texts, "m_szDatPath : " + Narrow(DriverDirectory()) + "\\QSMODEL.INI")) << c.what;
+            HWND frame = FindFrameWindow(program.Id());
+            if (frame != nullptr) PostMessageW(frame, WM_CLOSE, 0, 0);
+        } else {
+            EXPECT_TRUE(Contains(texts, "Start ended : setup data not settled")) << c.what;
+            EXPECT_TRUE(Contains(texts, "MainFrame.StartUp() : Result : 0")) << c.what;
+        }
+        EXPECT_TRUE(program.Wait(15000).finished) << c.what;
+        EXPECT_FALSE(Contains(LogTextsOf(program.Id()), "CTrayIconApp::DeleteStartupReg")) << c.what;
+        EXPECT_TRUE(logon.Kept() && withoutModel.Kept()) << c.what;
+        EXPECT_EQ(IconEnable(L"Bench Update"), 1) << c.what;
+        ASSERT_TRUE(WriteBytes(setupData, whole));
+    }
+}
+
 TEST_F(AppStart, MessagesReachOnlyTheirHandlers)
 {
     // The suite's main program, started by 900 and 901, records its start and ends instead of opening a window.

@@ -373,3 +373,29 @@ TEST_F(MenuCommands, EmptyOrUnknownCommandsDoNothing)
     EXPECT_EQ(ReadBytes(m_calls.Path()), "");
     EXPECT_TRUE(m_program.Running());
 }
+
+TEST_F(MenuCommands, ItemChosenWhileAnErrorBoxIsOpenUsesTheSetupDataOfItsOwnMoment)
+{
+    const std::wstring setupData = DriverDirectory() + L"\\QSMENU.INF";
+    const std::string installed = ReadBytes(setupData);
+    Sleep(2300);  // long enough unchanged for the program to trust the file's identity
+    // The status window cannot open: its error box runs a modal loop that dispatches the frame's messages.
+    const std::wstring program = DriverDirectory() + L"\\Q_S20RN1.EXE";
+    const std::wstring aside = program + L".aside";
+    ASSERT_TRUE(MoveFileExW(program.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING));
+    Choose(900);
+    HWND box = PollUntil(10000 * Slowdown(), [] { return FindWindowW(L"#32770", L"KOLBA Lumetra 3"); });
+    MoveFileExW(aside.c_str(), program.c_str(), MOVEFILE_REPLACE_EXISTING);
+    ASSERT_NE(box, nullptr);
+
+    // A driver update changes the item's command while the box is open; then the item is chosen.
+    std::string updated = installed;
+    const std::size_t at = updated.find(std::string(246, 'P'));
+    ASSERT_NE(at, std::string::npos);
+    updated.replace(at, 246, std::string(246, 'Q'));
+    ASSERT_TRUE(WriteBytes(setupData, updated));
+    Choose(926);
+    EXPECT_TRUE(WaitFor("CMainFrame::OnAux : Param : C:\\" + std::string(246, 'Q') + ".EXE /MENU"));
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(m_program.Running());
+}

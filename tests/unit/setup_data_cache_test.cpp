@@ -196,6 +196,7 @@ TEST_F(SetupDataCache, OneOperationAnswersFromOneParseAndTheNextSeesTheChange)
 {
     const std::uint64_t minuteAgo = Now() - 600000000ull;
     ASSERT_TRUE(Write(SetupWith("one"), minuteAgo));
+    LetSettle();
     {
         const SetupDataOperation operation;
         EXPECT_EQ(Probe(), L"one");
@@ -203,7 +204,82 @@ TEST_F(SetupDataCache, OneOperationAnswersFromOneParseAndTheNextSeesTheChange)
         ASSERT_TRUE(Write(SetupWith("two"), minuteAgo));
         EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"one");
         EXPECT_EQ(SetupDataView::GetValueByDriver(kDriver, kKey.c_str(), L"Probe"), L"two");  // its first question
+        {
+            // A message dispatched by a modal loop inside the operation is an operation of its own.
+            const SetupDataOperation inner;
+            EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"two");
+        }
+        EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"one");
     }
     const SetupDataOperation next;
     EXPECT_EQ(Probe(), L"two");
+    // Just written: a parse of it is not kept for the operation, so the rest of a rewrite is seen.
+    ASSERT_TRUE(Write(SetupWith("three"), minuteAgo));
+    EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"three");
+    ASSERT_TRUE(Write(SetupWith("four"), minuteAgo));
+    EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"four");
+}
+
+TEST_F(SetupDataCache, DataAWriterMayStillBeWritingIsNotedAndWaitedFor)
+{
+    const std::string full = SetupWith("one");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool settle;     // left long enough to be trusted before the question
+        bool unsettled;  // the record says the answer proves nothing
+        const wchar_t* probe;
+    };
+    const Case cases[] = {
+        {"empty, just written", "", false, true, L""},
+        {"empty for long", "", true, true, L""},  // never an answer about the driver
+        {"cut, just written", full.substr(0, full.find("REGENTER=1,\"Probe")), false, true, L""},
+        {"whole, just written", full, false, true, L"one"},
+        {"cut, settled", full.substr(0, full.find("REGENTER=1,\"Probe")), true, false, L""},
+        {"whole, settled", full, true, false, L"one"},
+    };
+    for (const auto& c : cases) {
+        ClearSetupDataCache();
+        ASSERT_TRUE(Write(c.bytes, Now())) << c.what;
+        if (c.settle) LetSettle();
+        const SetupDataOperation operation;
+        SetupDataFaultRecord faults;
+        EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), c.probe) << c.what;
+        EXPECT_EQ(faults.Unsettled(), c.unsettled) << c.what;
+        EXPECT_EQ(faults.PassingError(), static_cast<DWORD>(ERROR_SUCCESS)) << c.what;
+    }
+
+    // The rest of the rewrite arrives while the caller waits: asked again, the answer is there and settled.
+    ASSERT_TRUE(Write(full.substr(0, full.find("REGENTER=1,\"Probe")), Now()));
+    {
+        const SetupDataOperation operation;
+        SetupDataFaultRecord faults;
+        EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"");
+        ASSERT_TRUE(faults.Unsettled());
+        ASSERT_TRUE(Write(full, Now() - 600000000ull));
+        const ULONGLONG before = GetTickCount64();
+        ASSERT_TRUE(WaitForSetupDataToSettle(faults));
+        EXPECT_GE(GetTickCount64() - before, kTimestampResolution / 10000 - 100);  // until it can have settled
+        EXPECT_FALSE(faults.Unsettled());
+        EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"one");
+        EXPECT_FALSE(faults.Unsettled());
+    }
+
+    // The operation's waits are bounded: a writer that never finishes gets a few seconds in all. Outside an
+    // operation nothing waits.
+    ASSERT_TRUE(WriteBytes(m_file, ""));
+    SetupDataFaultRecord faults;
+    EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"");
+    EXPECT_TRUE(faults.Unsettled());
+    EXPECT_FALSE(WaitForSetupDataToSettle(faults));
+    const SetupDataOperation operation;
+    const ULONGLONG before = GetTickCount64();
+    unsigned rounds = 0;
+    for (;;) {
+        EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"");
+        ASSERT_TRUE(faults.Unsettled());
+        if (!WaitForSetupDataToSettle(faults)) break;
+        ASSERT_LT(++rounds, kSettleWaitBoundMs / kSettleMinPauseMs);
+    }
+    EXPECT_GE(GetTickCount64() - before, kSettleWaitBoundMs - kSettleMinPauseMs);
 }
