@@ -1,6 +1,7 @@
 // The icon while the shell is not ready to take it: at logon the program may start before the taskbar exists.
 // The process stays and offers the icon again when the shell announces its taskbar ("TaskbarCreated") and,
-// for shells that do not announce it, after growing pauses.
+// for shells that do not announce it, after growing pauses. A session without any notification area gets no
+// pauses: only the shell's announcement can bring one.
 #include "base/backoff.h"
 #include "base/diagnostic_log.h"
 #include "frame/main_frame.h"
@@ -16,8 +17,13 @@ BOOL CMainFrame::AddIconToShell()
 {
     m_nid.hWnd = m_hWnd;
     if (!Shell_NotifyIconW(NIM_ADD, &m_nid)) {
-        m_nid.hWnd = nullptr;  // not registered: the clean-up has nothing to remove
-        return FALSE;
+        // A busy taskbar may time out on the add and take the icon all the same. If it accepts a change of the
+        // icon, the icon is there, and ours: it is changed and removed like one the shell took at once.
+        if (!Shell_NotifyIconW(NIM_MODIFY, &m_nid)) {
+            m_nid.hWnd = nullptr;  // not registered: the clean-up has nothing to remove
+            return FALSE;
+        }
+        WriteLog(L"Icon refused by the shell, but the shell holds it");
     }
     m_fIconPending = 0;
     if (m_nIconTimer != 0) {
@@ -29,9 +35,15 @@ BOOL CMainFrame::AddIconToShell()
 
 void CMainFrame::WaitForShell()
 {
-    WriteLog(L"Icon refused by the shell, waiting for it");
     m_fIconPending = 1;
     m_nIconRetries = 0;
+    if (m_nIconTimer != 0) KillTimer(m_hWnd, m_nIconTimer);
+    m_nIconTimer = 0;
+    if (FindWindowW(L"Shell_TrayWnd", nullptr) == nullptr) {
+        WriteLog(L"No notification area, waiting for the shell's announcement");
+        return;
+    }
+    WriteLog(L"Icon refused by the shell, waiting for it");
     m_nIconTimer = SetTimer(m_hWnd, kIconTimerId, BackoffDelayMs(0, kIconRetryFirstMs, kIconRetryCapMs), nullptr);
 }
 
@@ -39,7 +51,9 @@ void CMainFrame::OnIconTimer()
 {
     if (m_nIconTimer != 0) KillTimer(m_hWnd, m_nIconTimer);
     m_nIconTimer = 0;
-    if (!m_fIconPending || AddIconToShell()) return;
+    if (!m_fIconPending) return;
+    WriteLog(L"Icon offered to the shell again");
+    if (AddIconToShell()) return;
     m_nIconTimer =
         SetTimer(m_hWnd, kIconTimerId, BackoffDelayMs(++m_nIconRetries, kIconRetryFirstMs, kIconRetryCapMs), nullptr);
 }

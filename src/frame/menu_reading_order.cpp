@@ -27,7 +27,14 @@ bool SystemSizesRightOrderItems()
     UniqueMenu menu(CreateMenu());
     if (!menu) return true;
     AppendMenuW(menu.get(), MF_STRING, 1, L"Menu");
-    AppendMenuW(menu.get(), MF_STRING | MFT_RIGHTORDER, 2, L"Menu");
+    AppendMenuW(menu.get(), MF_STRING, 2, L"Menu");
+    // The bit is given as the program gives it to its items, through the item's type: in AppendMenu's flags the
+    // same bit means another thing.
+    MENUITEMINFOW item = {};
+    item.cbSize = sizeof item;
+    item.fMask = MIIM_FTYPE;
+    item.fType = MFT_STRING | MFT_RIGHTORDER;
+    if (!SetMenuItemInfoW(menu.get(), 2, FALSE, &item)) return true;
     const UniqueWindow window(CreateWindowExW(0, kProbeClass, L"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 200, nullptr,
                                               menu.get(), instance, nullptr));
     if (!window) return true;  // cannot tell: keep the layout as designed

@@ -9,5 +9,7 @@
 UINT RightToLeftItemType();
 
 // Whether the system gives a right-order string item the size of its text: a hidden window's menu bar holds
-// the same caption plain and right-ordered, and their widths are compared.
+// the same caption plain and right-ordered (its type set with SetMenuItemInfoW, as the popup's items get it),
+// and their widths are compared. A popup's items have a size only while it is shown, and showing one at
+// every start would flash a menu on the screen.
 bool SystemSizesRightOrderItems();

@@ -73,10 +73,8 @@ int CMainFrame::OnTrayNotify(WPARAM, LPARAM lParam)
 void CMainFrame::OnTaskbarCreated()
 {
     WriteLog(L"CMainFrame::OnTaskbarCreated");
-    if (m_nid.hWnd != nullptr)
-        Shell_NotifyIconW(NIM_ADD, &m_nid);  // the current image and tip
-    else if (m_fIconPending)
-        AddIconToShell();  // the taskbar the icon was waiting for
+    // The new taskbar gets the current image and tip; one that refuses it is waited for as at the start.
+    if ((m_nid.hWnd != nullptr || m_fIconPending) && !AddIconToShell() && !m_fIconPending) WaitForShell();
 }
 
 BOOL CMainFrame::AddExMenu(HMENU popup)

@@ -225,7 +225,8 @@ int CMainFrame::SetTrayIcon(UINT index, int add)
     index = ClampIconIndex(index);
     if (!add) {
         m_nid.hIcon = m_hIcons[index].get();
-        Shell_NotifyIconW(NIM_MODIFY, &m_nid);
+        // An icon the shell has not taken yet shows this image once it does.
+        if (m_nid.hWnd != nullptr) Shell_NotifyIconW(NIM_MODIFY, &m_nid);
         return 1;
     }
     m_nid.cbSize = kNotifyIconDataSize;

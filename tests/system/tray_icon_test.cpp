@@ -146,45 +146,48 @@ TEST_F(TrayIcon, ComesBackWithItsImageWhenTheTaskbarIsCreatedAgain)
     EXPECT_EQ(VisibleMark(-1), -1);
 }
 
-TEST_F(TrayIcon, RefusedIconWaitsForTheShell)
+TEST_F(TrayIcon, IconTheShellTookDespiteRefusingIsChangedAndRemovedAsOurs)
 {
-    // The shell refuses an icon that it already holds for the same window. The program is held at its duplicate
-    // check (the instance map's lock) while an icon in its window's name is added; the shell then refuses its own.
-    const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
-    for (const bool announce : {true, false}) {
-        SCOPED_TRACE(announce ? "taskbar announced" : "retried after a pause");
-        ResetLog();
-        Process program;
-        HWND frame = nullptr;
-        {
-            std::optional<NamedLock> held;
-            held.emplace(kInstanceMapLockName, 5000);
-            ASSERT_TRUE(held->Owned());
-            ASSERT_TRUE(program.Start(ProgramPath(), L"/P \"Bench Icon\""));
-            frame = WaitForFrameWindow(program.Id(), 10000);
-            ASSERT_NE(frame, nullptr);
-            NOTIFYICONDATAW squatter = {};
-            squatter.cbSize = NOTIFYICONDATAW_V2_SIZE;
-            squatter.hWnd = frame;
-            squatter.uID = 0;
-            squatter.uFlags = NIF_TIP;  // no image: nothing of the program's marks on the screen
-            ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &squatter));
-            held.reset();
-            ASSERT_TRUE(WaitForLogLine(program.Id(), "Icon refused by the shell, waiting for it", 10000));
-            EXPECT_TRUE(WaitForLogLine(program.Id(), "MainFrame.StartUp() : Result : 1", 10000));
-            EXPECT_EQ(VisibleMarkNow(), -1);
-            ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &squatter));
-        }
-        if (announce) {
-            PostMessageW(HWND_BROADCAST, taskbarCreated, 0, 0);
-            EXPECT_TRUE(WaitForLogLine(program.Id(), "CMainFrame::OnTaskbarCreated", 5000));
-        }
-        EXPECT_TRUE(PollUntil(10000, [] { return VisibleMarkNow() == 0; }));
-
-        PostMessageW(frame, WM_CLOSE, 0, 0);
-        ASSERT_TRUE(program.Wait(10000).finished);
-        EXPECT_EQ(VisibleMark(-1), -1);  // the icon the shell took went with the process
+    // A busy taskbar that times out on the add and takes the icon all the same: the shell refuses the program's
+    // add while it holds an icon in the window's name. Here that icon is added at the start, while the program is
+    // held at its duplicate check (the instance map's lock), and again when the taskbar is created anew.
+    Process program;
+    HWND frame = nullptr;
+    NOTIFYICONDATAW squatter = {};
+    squatter.cbSize = NOTIFYICONDATAW_V2_SIZE;
+    squatter.uID = 0;
+    squatter.uFlags = NIF_TIP;  // no image: nothing of the program's marks on the screen
+    {
+        std::optional<NamedLock> held;
+        held.emplace(kInstanceMapLockName, 5000);
+        ASSERT_TRUE(held->Owned());
+        ASSERT_TRUE(program.Start(ProgramPath(), L"/P \"Bench Icon\""));
+        frame = WaitForFrameWindow(program.Id(), 10000);
+        ASSERT_NE(frame, nullptr);
+        squatter.hWnd = frame;
+        ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &squatter));
     }
+    ASSERT_TRUE(WaitForLogLine(program.Id(), "MainFrame.StartUp() : Result : 1", 10000));
+    EXPECT_EQ(CountLogLines(program.Id(), "Icon refused by the shell, but the shell holds it"), 1);
+    EXPECT_EQ(VisibleMark(0), 0);  // the program's image and tip
+    ASSERT_TRUE(SetRecordValue(L"TrayIconSelected", 1));
+    PostMessageW(frame, WM_USER + 200, 0, 0);
+    EXPECT_EQ(VisibleMark(1), 1);
+
+    // The taskbar is created anew and holds an icon in the window's name again.
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &squatter));
+    ASSERT_EQ(VisibleMark(-1), -1);
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &squatter));
+    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(WaitForLogLine(program.Id(), "CMainFrame::OnTaskbarCreated", 5000));
+    EXPECT_EQ(VisibleMark(1), 1);  // the image it showed
+    EXPECT_EQ(CountLogLines(program.Id(), "Icon refused by the shell, waiting for it"), 0);
+    EXPECT_EQ(CountLogLines(program.Id(), "Icon offered to the shell again"), 0);
+
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(program.Wait(10000).finished);
+    EXPECT_EQ(VisibleMark(-1), -1);
+    EXPECT_FALSE(Shell_NotifyIconW(NIM_DELETE, &squatter));  // no dead icon left in the window's name
 }
 
 TEST_F(TrayIcon, ImageIsTakenAtTheSmallIconSizeOfTheScreen)
