@@ -16,6 +16,7 @@
 #include "frame/main_frame.h"
 #include "instances/instance_map.h"
 #include "setupdata/setup_data_cache.h"
+#include "setupdata/setup_data_source.h"
 
 CTrayIconApp g_TrayIconApp;
 
@@ -59,6 +60,20 @@ bool WaitForSpooler()
         if (SpoolerAnswers()) return true;
     }
     return false;
+}
+
+// A driver update may be writing the driver's setup data at this moment: the start waits until the data has
+// stayed unchanged long enough (a few seconds at most) before it asks anything else of it, so that the whole
+// start answers from one settled parse. An answer that does not come in time is handled where it is missed.
+void LetSetupDataSettle(const CommandLineInfo& cmdInfo)
+{
+    const SetupDataSource setupData =
+        SetupDataSource::OfPrinterOrDriver(cmdInfo.m_szPrinterName.c_str(), cmdInfo.m_szDriverName.c_str());
+    SetupDataFaultRecord faults;
+    wchar_t model[kTextCapacity];
+    do {
+        GetModelIDFromDriver(setupData, cmdInfo.m_szDriverName.c_str(), model, kTextCapacity);
+    } while (WaitForSetupDataToSettle(faults));
 }
 
 // The log line of a start that ends before the frame's start-up; returns FALSE for the caller.
@@ -121,7 +136,7 @@ BOOL CTrayIconApp::InitInstance(const wchar_t* commandLine, HINSTANCE instance)
 
     if (InitRegRedirect(REDIRECT_BY_DRIVER, cmdInfo.m_szDriverName.c_str()) == -1 && !removeWithoutSpooler)
         return EndStart(L"driver helper library not available");
-    // A driver update that is still writing the setup data is given a few seconds to finish.
+    if (!removeWithoutSpooler) LetSetupDataSettle(cmdInfo);
     while (!cmdInfo.CompleteModelID() && !removeWithoutSpooler && WaitForSetupDataToSettle(modelFaults)) {
     }
     if (cmdInfo.m_szModelID.empty() && !removeWithoutSpooler) return EndStart(L"no model id");

@@ -25,6 +25,12 @@ std::string Ascii(const std::wstring& text)
     return out;
 }
 
+// Written only when its content changes: a start waits for setup data written a moment ago to settle.
+bool Provide(const std::wstring& path, const std::string& bytes)
+{
+    return (FileExistsAt(path) && ReadBytes(path) == bytes) || WriteBytes(path, bytes);
+}
+
 }  // namespace
 
 std::wstring TestDriverName()
@@ -58,8 +64,8 @@ bool InstallTestDriver(const TestDriver& driver)
                                              "REGENTER=1,\"Profile\",DRIVERDIR+\"\\QSMODEL.INI\"\r\n"
                                              "REGENTER=1,\"SMRT_VENDRA\",DRIVERDIR+\"\\Q_SINKORD.DLL\"\r\n")
                                        : driver.extraSetup;
-    if (!WriteBytes(dir + L"\\" + base + L".DAT", data) || !WriteBytes(dir + L"\\" + base + L".INF", setup) ||
-        !WriteBytes(dir + L"\\QSMODEL.INI", kTestModelData))
+    if (!Provide(dir + L"\\" + base + L".DAT", data) || !Provide(dir + L"\\" + base + L".INF", setup) ||
+        !Provide(dir + L"\\QSMODEL.INI", kTestModelData))
         return false;
     // The suite's libraries sit in the installation folder, which for test drivers is the driver folder.
     for (const wchar_t* file : {L"Q_DAUDF1.DLL", L"Q_SPRN.DLL", L"Q_SBMP.DLL", L"Q_SRESENU.DLL", L"Q_SRESARA.DLL",

@@ -427,13 +427,20 @@ TEST_F(AppStart, DriverUpdateRewritingTheSetupDataKeepsEverythingAndTheStartRuns
     };
     for (const auto& c : cases) {
         ResetLog();
-        ASSERT_TRUE(WriteBytes(setupData, whole.substr(0, c.length))) << c.what;
+        const std::string unfinished = whole.substr(0, c.length);
+        ASSERT_TRUE(WriteBytes(setupData, unfinished)) << c.what;
         Process program;
         ASSERT_TRUE(program.Start(ProgramPath(), c.start->Arguments())) << c.what;
-        // The program has met the unfinished file: it waits for it to settle (or, without that, has ended).
+        // The update goes on writing until the program has met the unfinished file: then it waits for the file to
+        // settle (or, without that, has ended).
+        ULONGLONG written = GetTickCount64();
         PollUntil(20000 * Slowdown(), [&] {
             for (const auto& text : LogTextsOf(program.Id()))
                 if (text.rfind("Setup data not settled", 0) == 0) return true;
+            if (GetTickCount64() - written >= 500) {
+                WriteBytes(setupData, unfinished);
+                written = GetTickCount64();
+            }
             return !program.Running();
         });
         if (c.restored) {

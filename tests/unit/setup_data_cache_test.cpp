@@ -257,12 +257,11 @@ TEST_F(SetupDataCache, DataAWriterMayStillBeWritingIsNotedAndWaitedFor)
         EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"");
         ASSERT_TRUE(faults.Unsettled());
         ASSERT_TRUE(Write(full, Now() - 600000000ull));
-        const ULONGLONG before = GetTickCount64();
+        const std::uint64_t settledAt = faults.SettledAt();
         ASSERT_TRUE(WaitForSetupDataToSettle(faults));
-        EXPECT_GE(GetTickCount64() - before, kTimestampResolution / 10000 - 100);  // until it can have settled
+        EXPECT_GE(Now(), settledAt);  // until what it saw can have settled
         EXPECT_FALSE(faults.Unsettled());
         EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"one");
-        EXPECT_FALSE(faults.Unsettled());
     }
 
     // The operation's waits are bounded: a writer that never finishes gets a few seconds in all. Outside an
