@@ -74,7 +74,7 @@ void CMainFrame::OnTaskbarCreated()
 {
     WriteLog(L"CMainFrame::OnTaskbarCreated");
     // The new taskbar gets the current image and tip; one that refuses it is waited for as at the start.
-    if ((m_nid.hWnd != nullptr || m_fIconPending) && !AddIconToShell() && !m_fIconPending) WaitForShell();
+    if ((m_nid.hWnd != nullptr || m_fIconPending) && !AddIconToShell()) WaitForShell();
 }
 
 BOOL CMainFrame::AddExMenu(HMENU popup)

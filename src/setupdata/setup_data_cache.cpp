@@ -180,7 +180,7 @@ Found Cached(bool byPrinter, const wchar_t* name)
         SetLastError(ERROR_SUCCESS);
         if (!file.Open(location.path.c_str())) {
             const DWORD error = GetLastError();
-            if (error == ERROR_SUCCESS)
+            if (error == ERROR_SUCCESS && identity.size <= kMaxSetupDataBytes)
                 NoteUnsettled(identity);  // emptied or cut shorter while it was read
             else
                 NoteFailure(error);  // held open without sharing by a driver update: passing

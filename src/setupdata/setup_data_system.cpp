@@ -35,7 +35,8 @@ bool SetupDataFile::Open(const wchar_t* path)
         }
         return OpenOwnedBytes(std::move(bytes));
     } catch (const std::bad_alloc&) {
-        return false;  // no memory: as unreadable
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);  // no memory: unreadable for now
+        return false;
     }
 }
 
