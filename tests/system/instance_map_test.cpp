@@ -195,6 +195,19 @@ Process* WaitForOneSurvivor(std::vector<std::unique_ptr<Process>>& processes)
     }
 }
 
+// What each process of a storm did last, for a storm that left no single survivor: running or not, and its last
+// log line.
+std::string StormState(const std::vector<std::unique_ptr<Process>>& processes)
+{
+    std::string state;
+    for (const auto& p : processes) {
+        const std::vector<std::string> texts = LogTextsOf(p->Id());
+        state += "\n  " + std::to_string(p->Id()) + (p->Running() ? " running: " : " ended: ") +
+                 (texts.empty() ? std::string("(no line)") : texts.back());
+    }
+    return state;
+}
+
 HWND MessageOnlyWindow()
 {
     return CreateWindowExW(0, L"STATIC", L"other program", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
@@ -409,7 +422,7 @@ TEST_F(InstanceMapSystem, StartStormForOnePrinterLeavesOneInstanceOneRecordOneMo
         ResetLog();
         std::vector<std::unique_ptr<Process>> storm = StartTogether(kArgs, 20);
         Process* survivor = WaitForOneSurvivor(storm);
-        ASSERT_NE(survivor, nullptr) << "round " << round;
+        ASSERT_NE(survivor, nullptr) << "round " << round << StormState(storm);
         EXPECT_EQ(map.Count(kPrinter), 1) << "round " << round;
         EXPECT_EQ(RecordsNamed(kPrinter), 1) << "round " << round;
         const HWND frame = FindFrameWindow(survivor->Id());
@@ -432,7 +445,7 @@ TEST_F(InstanceMapSystem, StartStormOverFourPrintersLeavesOneInstanceEach)
             L"/P \"" + printers[p] + L"\" /D \"QS Bench Driver\" /O \"" + ports[p] + L"\" /M \"1234\"", 5));
     for (int p = 0; p < 4; ++p) {
         Process* survivor = WaitForOneSurvivor(storms[static_cast<std::size_t>(p)]);
-        ASSERT_NE(survivor, nullptr) << Narrow(printers[p]);
+        ASSERT_NE(survivor, nullptr) << Narrow(printers[p]) << StormState(storms[static_cast<std::size_t>(p)]);
         EXPECT_EQ(map.Count(printers[p]), 1) << Narrow(printers[p]);
         EXPECT_EQ(RecordsNamed(printers[p]), 1) << Narrow(printers[p]);
     }
