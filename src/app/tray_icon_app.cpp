@@ -126,7 +126,6 @@ BOOL CTrayIconApp::InitInstance(const wchar_t* commandLine, HINSTANCE instance)
     // instance map alone. So while the spooler is silent remove mode goes on without what only the spooler
     // could tell (the driver's helper library, the model id, the driver and port), and any other start waits.
     const bool spoolerAnswered = SpoolerAnswersNow();
-    SetupDataFaultRecord modelFaults;  // the model id may come from the setup data
     CommandLineInfo cmdInfo(commandLine);
     const bool removeWithoutSpooler = !spoolerAnswered && cmdInfo.m_fRemove;
     if (!spoolerAnswered && !cmdInfo.m_fRemove) {
@@ -137,8 +136,7 @@ BOOL CTrayIconApp::InitInstance(const wchar_t* commandLine, HINSTANCE instance)
     if (InitRegRedirect(REDIRECT_BY_DRIVER, cmdInfo.m_szDriverName.c_str()) == -1 && !removeWithoutSpooler)
         return EndStart(L"driver helper library not available");
     if (!removeWithoutSpooler) LetSetupDataSettle(cmdInfo);
-    while (!cmdInfo.CompleteModelID() && !removeWithoutSpooler && WaitForSetupDataToSettle(modelFaults)) {
-    }
+    cmdInfo.CompleteModelID();  // asked again when the parse found none: the data may have settled since
     if (cmdInfo.m_szModelID.empty() && !removeWithoutSpooler) return EndStart(L"no model id");
 
     WriteLogStr(L"cmdInfo.m_szPrinterName", cmdInfo.m_szPrinterName.c_str());

@@ -44,7 +44,7 @@ void LogTooLong(const wchar_t* what, std::size_t length)
 
 bool IsExistingFile(const WideString& path)
 {
-    return FileExists(path.c_str()) && (GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    return RegularFileExists(path.c_str()) != 0;
 }
 
 // The program file itself for the system, or null to let the system resolve the quoted name.

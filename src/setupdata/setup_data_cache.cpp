@@ -3,7 +3,6 @@
 #include <map>
 #include <memory>
 #include <new>
-#include <optional>
 #include <utility>
 
 #include "base/diagnostic_log.h"
@@ -28,7 +27,7 @@ struct CacheEntry {
 struct Found {
     std::shared_ptr<const LoadedSetupData> view;
     std::shared_ptr<std::map<WideString, WideString>> answers;
-    std::optional<FileIdentity> unsettled;  // the file, when it changed too recently to be trusted yet
+    std::uint64_t settlesAt = 0;  // when the file changed too recently to be trusted yet: the moment it can be
 };
 
 struct Location {
@@ -79,10 +78,16 @@ void NoteFailure(DWORD error) noexcept
     if (t_faultRecord != nullptr) t_faultRecord->Note(error);
 }
 
-// An answer from data that may be in the middle of a rewrite, for the records of this thread.
-void NoteUnsettled(const FileIdentity& identity) noexcept
+// When a file last changed as the identity says can have settled.
+std::uint64_t SettlesAt(const FileIdentity& identity) noexcept
 {
-    if (t_faultRecord != nullptr) t_faultRecord->NoteUnsettled(LastChange(identity) + kTimestampResolution);
+    return LastChange(identity) + kTimestampResolution;
+}
+
+// An answer from data that may be in the middle of a rewrite, for the records of this thread.
+void NoteUnsettled(std::uint64_t settlesAt) noexcept
+{
+    if (t_faultRecord != nullptr) t_faultRecord->NoteUnsettled(settlesAt);
 }
 
 std::uint64_t SystemTimeNow() noexcept
@@ -155,7 +160,7 @@ Found Cached(bool byPrinter, const wchar_t* name)
                 const CacheEntry& entry = found->second;
                 if (exists && entry.stable && SameFile(entry.identity, identity) &&
                     entry.directory == location.directory)
-                    unchanged = {entry.view, entry.answers, std::nullopt};
+                    unchanged = {entry.view, entry.answers, 0};
                 else
                     g_entries->erase(found);
             }
@@ -167,7 +172,7 @@ Found Cached(bool byPrinter, const wchar_t* name)
         }
         // An empty file is one a writer has just created or cut to nothing: it tells nothing about the driver.
         if (identity.size == 0) {
-            NoteUnsettled(identity);
+            NoteUnsettled(SettlesAt(identity));
             return {};
         }
 
@@ -181,7 +186,7 @@ Found Cached(bool byPrinter, const wchar_t* name)
         if (!file.Open(location.path.c_str())) {
             const DWORD error = GetLastError();
             if (error == ERROR_SUCCESS && identity.size <= kMaxSetupDataBytes)
-                NoteUnsettled(identity);  // emptied or cut shorter while it was read
+                NoteUnsettled(SettlesAt(identity));  // emptied or cut shorter while it was read
             else
                 NoteFailure(error);  // held open without sharing by a driver update: passing
             return {};
@@ -195,13 +200,13 @@ Found Cached(bool byPrinter, const wchar_t* name)
         entry.stable = IsStableAfterRead(LastChange(identity), now);
         entry.view = view;
         entry.answers = std::make_shared<std::map<WideString, WideString>>();
-        Found found{view, entry.answers, !entry.stable ? std::optional<FileIdentity>(identity) : std::nullopt};
+        Found found{view, entry.answers, entry.stable ? 0 : SettlesAt(identity)};
         {
             const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
             if (g_entries->size() >= kMaxEntries) g_entries->erase(g_entries->begin());
             (*g_entries)[location.path] = std::move(entry);
         }
-        if (found.unsettled) return found;
+        if (found.settlesAt != 0) return found;
         return RememberChecked(key, std::move(found));
     } catch (const std::bad_alloc&) {
         NoteFailure(ERROR_NOT_ENOUGH_MEMORY);
@@ -215,7 +220,7 @@ WideString Answer(bool byPrinter, const wchar_t* name, const wchar_t* keyPath, c
     try {
         const Found found = Cached(byPrinter, name);
         if (!found.view) return {};
-        if (found.unsettled) NoteUnsettled(*found.unsettled);
+        if (found.settlesAt != 0) NoteUnsettled(found.settlesAt);
         WideString question = keyPath;
         question += L'\0';
         question += valueName;

@@ -141,25 +141,30 @@ TEST_F(Profile, FileExistsTakesThePathAsAName)
 {
     struct Case {
         std::wstring path;
-        int expected;
+        int entry;  // FileExists
+        int file;   // RegularFileExists: a folder is none
     };
     const Case cases[] = {
-        {m_datPath, 1},
-        {m_install + L"\\model.ini", 1},  // names match without regard to case
-        {m_install, 1},
-        {m_install + L"\\.", 1},
-        {m_install + L"/MODEL.INI", 1},
-        {m_install + L"\\*.INI", 0},
-        {m_install + L"\\M?DEL.INI", 0},
-        {m_install + L"\\*", 0},
-        {m_install + L"\\", 0},
-        {m_install + L"\\MODEL.INI\\", 0},
-        {m_install + L"\\NOT THERE.INI", 0},
-        {L"C:", 0},
-        {L"", 0},
+        {m_datPath, 1, 1},
+        {m_install + L"\\model.ini", 1, 1},  // names match without regard to case
+        {m_install, 1, 0},
+        {m_install + L"\\.", 1, 0},
+        {m_install + L"/MODEL.INI", 1, 1},
+        {m_install + L"\\*.INI", 0, 0},
+        {m_install + L"\\M?DEL.INI", 0, 0},
+        {m_install + L"\\*", 0, 0},
+        {m_install + L"\\", 0, 0},
+        {m_install + L"\\MODEL.INI\\", 0, 0},
+        {m_install + L"\\NOT THERE.INI", 0, 0},
+        {L"C:", 0, 0},
+        {L"", 0, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(FileExists(c.path.c_str()), c.expected) << Ascii(c.path);
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileExists(c.path.c_str()), c.entry) << Ascii(c.path);
+        EXPECT_EQ(RegularFileExists(c.path.c_str()), c.file) << Ascii(c.path);
+    }
     EXPECT_EQ(FileExists(nullptr), 0);
+    EXPECT_EQ(RegularFileExists(nullptr), 0);
 }
 
 TEST_F(ProfileRules, InstallationFolderEndsInOneBackslash)
