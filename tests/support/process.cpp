@@ -31,11 +31,22 @@ Process::~Process()
 
 bool Process::Start(const std::wstring& program, const std::wstring& arguments)
 {
-    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                          &m_pi) != FALSE;
+    // A start refused by a busy Wine is reported and tried again: the tests are about the programs, not about
+    // CreateProcessW, and a storm of starts on a loaded machine does meet such a refusal now and then.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::wstring commandLine = L"\"" + program + L"\" " + arguments;
+        STARTUPINFOW si = {};
+        si.cb = sizeof si;
+        if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                           &m_pi) != FALSE)
+            return true;
+        const DWORD error = GetLastError();
+        std::fprintf(stderr, "CreateProcessW failed with %lu: %s\n", error, Narrow(commandLine).c_str());
+        m_pi = {};
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) break;  // nothing to wait for
+        Sleep(200);
+    }
+    return false;
 }
 
 bool Process::Running() const
@@ -58,13 +69,7 @@ RunResult Process::Wait(DWORD timeoutMs)
 RunResult RunProgram(const std::wstring& arguments, DWORD timeoutMs)
 {
     Process process;
-    // A start refused by a busy Wine is reported and tried once more: the tests are about the program, not
-    // about CreateProcessW.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (process.Start(ProgramPath(), arguments)) return process.Wait(timeoutMs);
-        std::fprintf(stderr, "CreateProcessW failed with %lu: %s\n", GetLastError(), Narrow(arguments).c_str());
-        Sleep(200);
-    }
+    if (process.Start(ProgramPath(), arguments)) return process.Wait(timeoutMs);
     return {};
 }
 

@@ -170,7 +170,9 @@ std::vector<std::unique_ptr<Process>> StartTogether(const std::wstring& argument
     std::vector<std::unique_ptr<Process>> started;
     for (int i = 0; i < count; ++i) {
         started.push_back(std::make_unique<Process>());
-        started.back()->Start(ProgramPath(), arguments);
+        // One that Wine refused even when tried again (Start says so) never ran, so it has no last line to
+        // wait for; the storm goes on with the others.
+        if (!started.back()->Start(ProgramPath(), arguments)) started.pop_back();
     }
     return started;
 }
