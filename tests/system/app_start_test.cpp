@@ -434,9 +434,9 @@ TEST_F(AppStart, DriverUpdateRewritingTheSetupDataKeepsEverythingAndTheStartRuns
         // The update goes on writing until the program has met the unfinished file: then it waits for the file to
         // settle (or, without that, has ended).
         ULONGLONG written = GetTickCount64();
+        std::string pause;
         PollUntil(20000 * Slowdown(), [&] {
-            for (const auto& text : LogTextsOf(program.Id()))
-                if (text.rfind("Setup data not settled", 0) == 0) return true;
+            if (FindLogValue(program.Id(), "Setup data not settled, asked again after ms", &pause)) return true;
             if (GetTickCount64() - written >= 500) {
                 WriteBytes(setupData, unfinished);
                 written = GetTickCount64();
