@@ -64,8 +64,9 @@ bool WaitForSpooler()
 
 // A driver update may be writing the driver's setup data at this moment: the start waits until the data has
 // stayed unchanged long enough (a few seconds at most) before it asks anything else of it, so that the whole
-// start answers from one settled parse. An answer that does not come in time is handled where it is missed.
-void LetSetupDataSettle(const CommandLineInfo& cmdInfo)
+// start answers from one settled parse, and all of the waiting is done before the window and the instance map's
+// slot exist. False when the data has not settled in time: nothing the start would decide on it can be trusted.
+bool LetSetupDataSettle(const CommandLineInfo& cmdInfo)
 {
     const SetupDataSource setupData =
         SetupDataSource::OfPrinterOrDriver(cmdInfo.m_szPrinterName.c_str(), cmdInfo.m_szDriverName.c_str());
@@ -74,6 +75,7 @@ void LetSetupDataSettle(const CommandLineInfo& cmdInfo)
     do {
         GetModelIDFromDriver(setupData, cmdInfo.m_szDriverName.c_str(), model, kTextCapacity);
     } while (WaitForSetupDataToSettle(faults));
+    return !faults.Unsettled();
 }
 
 // The log line of a start that ends before the frame's start-up; returns FALSE for the caller.
@@ -135,7 +137,8 @@ BOOL CTrayIconApp::InitInstance(const wchar_t* commandLine, HINSTANCE instance)
 
     if (InitRegRedirect(REDIRECT_BY_DRIVER, cmdInfo.m_szDriverName.c_str()) == -1 && !removeWithoutSpooler)
         return EndStart(L"driver helper library not available");
-    if (!removeWithoutSpooler) LetSetupDataSettle(cmdInfo);
+    // Remove mode decides nothing on the setup data: it only closes the running instance.
+    if (!cmdInfo.m_fRemove && !LetSetupDataSettle(cmdInfo)) return EndStart(L"setup data not settled");
     cmdInfo.CompleteModelID();  // asked again when the parse found none: the data may have settled since
     if (cmdInfo.m_szModelID.empty() && !removeWithoutSpooler) return EndStart(L"no model id");
 

@@ -14,6 +14,7 @@
 #include "config/printer_presence.h"
 #include "config/profile.h"
 #include "contracts/printer_library_export.h"
+#include "setupdata/setup_data_cache.h"
 
 namespace {
 
@@ -249,7 +250,16 @@ int CreatePrinterRecordWithDefaults(const wchar_t* printer, const wchar_t* port,
     wchar_t driver[kTextCapacity] = {};
     if (!GetPrinterDriverName(TextOrEmpty(printer), driver, kTextCapacity)) driver[0] = L'\0';
     wchar_t library[kTextCapacity] = {};
+    SetupDataFaultRecord faults;
     if (!GetPrnDllPath(library, kTextCapacity, driver, TextOrEmpty(model), TextOrEmpty(printer))) library[0] = L'\0';
+    // Setup data that cannot tell now (a driver update writing it, a file held open) does not say the driver has
+    // no printer library: a record left without its defaults would read as the icon switched off at every later
+    // start, so it goes again and the next start creates it whole.
+    if (library[0] == L'\0' && (faults.Unsettled() || faults.PassingError() != ERROR_SUCCESS)) {
+        DeleteRegTree(path);
+        if (capacity > 0) path[0] = L'\0';
+        return 7;
+    }
     return CallPrSetRegDefaultValue(library, printer, driver, port, model);
 }
 

@@ -75,39 +75,39 @@ int CMainFrame::StartUp()
     if (disabled == -1) return 0;
 
     // Why the model's files cannot be named, from here on: only data that says they do not exist withdraws the
-    // icon; data that cannot be read now (the spooler restarting, a file held by a driver update) ends this start
-    // and keeps everything, and data a driver update may still be writing is asked again once it has settled.
+    // icon; data that cannot be read now (the spooler restarting, a file held by a driver update) or that a
+    // driver update may still be writing ends this start and keeps everything. The start waited for the setup
+    // data to settle before its window existed; nothing here waits.
     SetupDataFaultRecord faults;
-    for (;;) {
-        const int haveDatPath = GetDatPath(m_szDatPath, kTextCapacity, m_szDriverName, m_szModelID, ProfileSetupData());
-        WriteLogStr(L"m_szDatPath", m_szDatPath);
-        if (!haveDatPath || m_szDatPath[0] == L'\0') {
-            if (faults.PassingError() != ERROR_SUCCESS) {
-                WriteLogNum(L"Start ended : setup data not readable", static_cast<int>(faults.PassingError()));
-                return 0;
-            }
-            if (!faults.Unsettled()) {
-                WriteLogStr(L"Start ended", L"no model data file");
-                return -1;
-            }
-        } else {
-            if (!LoadRegSet()) {
-                WriteLogStr(L"Start ended", L"icon disabled");
-                return -1;
-            }
-            if (m_szResDllPath[0] != L'\0') break;
-            const DWORD fault =
-                faults.PassingError() != ERROR_SUCCESS ? faults.PassingError() : PassingReadFault(m_szDatPath);
-            if (fault != ERROR_SUCCESS) {
-                WriteLogNum(L"Start ended : model data not readable", static_cast<int>(fault));
-                return 0;
-            }
-            if (!faults.Unsettled()) break;  // no resource library, on settled data
+    // Says why, when the setup data could not tell.
+    const auto setupDataCannotTell = [&faults]() {
+        if (faults.PassingError() != ERROR_SUCCESS) {
+            WriteLogNum(L"Start ended : setup data not readable", static_cast<int>(faults.PassingError()));
+            return true;
         }
-        if (!WaitForSetupDataToSettle(faults)) {
-            WriteLogStr(L"Start ended", L"setup data not settled");
+        if (!faults.Unsettled()) return false;
+        WriteLogStr(L"Start ended", L"setup data not settled");
+        return true;
+    };
+    const int haveDatPath = GetDatPath(m_szDatPath, kTextCapacity, m_szDriverName, m_szModelID, ProfileSetupData());
+    WriteLogStr(L"m_szDatPath", m_szDatPath);
+    if (!haveDatPath || m_szDatPath[0] == L'\0') {
+        if (setupDataCannotTell()) return 0;
+        WriteLogStr(L"Start ended", L"no model data file");
+        return -1;
+    }
+    if (!LoadRegSet()) {
+        if (setupDataCannotTell()) return 0;
+        WriteLogStr(L"Start ended", L"icon disabled");
+        return -1;
+    }
+    if (m_szResDllPath[0] == L'\0') {
+        const DWORD fault = faults.PassingError() == ERROR_SUCCESS ? PassingReadFault(m_szDatPath) : ERROR_SUCCESS;
+        if (fault != ERROR_SUCCESS) {
+            WriteLogNum(L"Start ended : model data not readable", static_cast<int>(fault));
             return 0;
         }
+        if (setupDataCannotTell()) return 0;
     }
     // The driver's libraries go when the start-up ends, however it ends (below, once all is copied out of them).
     struct ReleaseLibraries {

@@ -18,6 +18,7 @@ struct CacheEntry {
     FileIdentity identity;
     WideString directory;  // DRIVERDIR in the file's values
     bool stable = false;
+    std::uint64_t firstSeen = 0;  // when this identity was first seen; counts where its time stamp lies ahead
     std::shared_ptr<const LoadedSetupData> view;
     // Answers given from this parse, by key path and value name (a NUL between them).
     std::shared_ptr<std::map<WideString, WideString>> answers;
@@ -64,6 +65,7 @@ constexpr std::size_t kMaxEntries = 8;
 SRWLOCK g_cacheLock = SRWLOCK_INIT;
 std::unique_ptr<std::map<WideString, CacheEntry>> g_entries;  // by path
 unsigned g_fileReads = 0;
+void (*g_readHook)(int stage) = nullptr;
 thread_local SetupDataFaultRecord* t_faultRecord = nullptr;  // the innermost record of this thread
 thread_local SetupDataOperation* t_operation = nullptr;      // the innermost operation of this thread
 
@@ -76,12 +78,6 @@ std::uint64_t Join(FILETIME time) noexcept
 void NoteFailure(DWORD error) noexcept
 {
     if (t_faultRecord != nullptr) t_faultRecord->Note(error);
-}
-
-// When a file last changed as the identity says can have settled.
-std::uint64_t SettlesAt(const FileIdentity& identity) noexcept
-{
-    return LastChange(identity) + kTimestampResolution;
 }
 
 // An answer from data that may be in the middle of a rewrite, for the records of this thread.
@@ -136,6 +132,30 @@ Found RememberChecked(const WideString& key, Found found)
     return found;
 }
 
+// The parse this operation already settled on for the same file, found through another name (a printer's
+// questions and its driver's read one file): one operation answers from one snapshot of it.
+Found PinnedParseOf(const Location& location)
+{
+    if (t_operation == nullptr) return {};
+    const OperationLocations* locations = OperationAccess::Locations(*t_operation, false);
+    if (locations == nullptr) return {};
+    for (const auto& [name, other] : locations->byName)
+        if (other.checked.view && other.directory == location.directory &&
+            CompareStringOrdinal(other.path.c_str(), -1, location.path.c_str(), -1, TRUE) == CSTR_EQUAL)
+            return other.checked;
+    return {};
+}
+
+// The spooler named a file that is not there: a driver update replacing it, or giving its data file another
+// name, is in the middle of its work. Nothing is proved absent, and the next question asks where it is again.
+void NoteLocatedFileMissing(const WideString& key, std::uint64_t now) noexcept
+{
+    if (t_operation != nullptr)
+        if (OperationLocations* locations = OperationAccess::Locations(*t_operation, false))
+            locations->byName.erase(key);
+    NoteUnsettled(now);
+}
+
 Found Cached(bool byPrinter, const wchar_t* name)
 {
     if (name == nullptr || name[0] == L'\0') return {};
@@ -147,10 +167,13 @@ Found Cached(bool byPrinter, const wchar_t* name)
             return {};
         }
         if (location.checked.view) return location.checked;
+        if (Found pinned = PinnedParseOf(location); pinned.view) return RememberChecked(key, std::move(pinned));
         FileIdentity identity;
         SetLastError(ERROR_SUCCESS);
         const bool exists = ReadFileIdentity(location.path, &identity);
         const DWORD identityError = exists ? ERROR_SUCCESS : GetLastError();
+        const std::uint64_t now = SystemTimeNow();
+        std::uint64_t firstSeen = now;
         Found unchanged;
         {
             const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
@@ -158,52 +181,73 @@ Found Cached(bool byPrinter, const wchar_t* name)
             const auto found = g_entries->find(location.path);
             if (found != g_entries->end()) {
                 const CacheEntry& entry = found->second;
-                if (exists && entry.stable && SameFile(entry.identity, identity) &&
-                    entry.directory == location.directory)
+                const bool same = exists && SameFile(entry.identity, identity);
+                if (same) firstSeen = entry.firstSeen;
+                if (same && entry.stable && entry.directory == location.directory)
                     unchanged = {entry.view, entry.answers, 0};
-                else
+                else if (!same)
                     g_entries->erase(found);
             }
         }
         if (unchanged.view) return RememberChecked(key, std::move(unchanged));
         if (!exists) {
-            NoteFailure(identityError);
+            if (ClassifyLookupError(identityError) == LookupFault::Absent)
+                NoteLocatedFileMissing(key, now);
+            else
+                NoteFailure(identityError);
             return {};
         }
         // An empty file is one a writer has just created or cut to nothing: it tells nothing about the driver.
         if (identity.size == 0) {
-            NoteUnsettled(SettlesAt(identity));
+            NoteUnsettled(SettlesAt(LastChange(identity), firstSeen));
             return {};
         }
+        if (identity.size > kMaxSetupDataBytes) return {};  // not a setup-data file: nothing in it counts
 
-        const std::uint64_t now = SystemTimeNow();
-        SetupDataFile file;
+        FileSnapshot snapshot;
         {
             const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
             ++g_fileReads;
         }
+        if (g_readHook != nullptr) g_readHook(1);
         SetLastError(ERROR_SUCCESS);
-        if (!file.Open(location.path.c_str())) {
+        if (!ReadFileSnapshot(location.path, &snapshot)) {
             const DWORD error = GetLastError();
-            if (error == ERROR_SUCCESS && identity.size <= kMaxSetupDataBytes)
-                NoteUnsettled(SettlesAt(identity));  // emptied or cut shorter while it was read
-            else
-                NoteFailure(error);  // held open without sharing by a driver update: passing
+            if (error == ERROR_SUCCESS)
+                NoteUnsettled(now + kTimestampResolution);  // cut shorter while it was read
+            else if (ClassifyLookupError(error) == LookupFault::Absent)
+                NoteLocatedFileMissing(key, now);  // gone since its identity was read
+            else if (error != ERROR_FILE_TOO_LARGE)
+                NoteFailure(error);  // held open without sharing by a driver update, no memory: passing
             return {};
         }
+        // Rewritten while it was read: the bytes may be of no single version of the file.
+        if (!SameFile(snapshot.before, snapshot.after) || snapshot.bytes.size() != snapshot.before.size) {
+            NoteUnsettled(now + kTimestampResolution);
+            return {};
+        }
+        if (!SameFile(snapshot.before, identity)) firstSeen = now;  // replaced since its identity was read
+        if (snapshot.before.size == 0) {
+            NoteUnsettled(SettlesAt(LastChange(snapshot.before), firstSeen));
+            return {};
+        }
+        SetupDataFile file;
+        if (!file.OpenOwnedBytes(std::move(snapshot.bytes))) return {};
         auto view = std::make_shared<LoadedSetupData>();
         view->LoadFromFile(file, location.directory, PlatformFacts::OfThisSystem());
 
         CacheEntry entry;
-        entry.identity = identity;
+        entry.identity = snapshot.before;
         entry.directory = location.directory;
-        entry.stable = IsStableAfterRead(LastChange(identity), now);
+        entry.firstSeen = firstSeen;
+        entry.stable = IsStableAfterRead(LastChange(entry.identity), firstSeen, now);
         entry.view = view;
         entry.answers = std::make_shared<std::map<WideString, WideString>>();
-        Found found{view, entry.answers, entry.stable ? 0 : SettlesAt(identity)};
+        Found found{view, entry.answers, entry.stable ? 0 : SettlesAt(LastChange(entry.identity), firstSeen)};
         {
             const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
-            if (g_entries->size() >= kMaxEntries) g_entries->erase(g_entries->begin());
+            if (g_entries->size() >= kMaxEntries && g_entries->find(location.path) == g_entries->end())
+                g_entries->erase(g_entries->begin());
             (*g_entries)[location.path] = std::move(entry);
         }
         if (found.settlesAt != 0) return found;
@@ -318,6 +362,11 @@ void ClearSetupDataCache()
         OperationAccess::Forget(*operation);
 }
 
+void SetSetupDataReadHookForTests(void (*hook)(int stage))
+{
+    g_readHook = hook;
+}
+
 unsigned SetupDataFileReads()
 {
     const UniqueSrwExclusive lock = HoldExclusive(g_cacheLock);
@@ -336,26 +385,28 @@ std::uint64_t LastChange(const FileIdentity& identity) noexcept
     return identity.changeTime > identity.lastWrite ? identity.changeTime : identity.lastWrite;
 }
 
-bool IsStableAfterRead(std::uint64_t lastWrite, std::uint64_t readTime) noexcept
+std::uint64_t SettlesAt(std::uint64_t lastChange, std::uint64_t firstSeen) noexcept
 {
-    return readTime >= lastWrite && readTime - lastWrite >= kTimestampResolution;
+    return (lastChange < firstSeen ? lastChange : firstSeen) + kTimestampResolution;
 }
 
-bool ReadFileIdentity(const WideString& path, FileIdentity* identity)
+bool IsStableAfterRead(std::uint64_t lastChange, std::uint64_t firstSeen, std::uint64_t readTime) noexcept
 {
-    // Attributes only, shared every way: a writer that holds the file, even exclusively, is not disturbed.
-    UniqueKernelHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!file) return false;
+    return readTime >= SettlesAt(lastChange, firstSeen);
+}
+
+namespace {
+
+bool IdentityOfHandle(HANDLE file, const WideString& path, FileIdentity* identity)
+{
     BY_HANDLE_FILE_INFORMATION info = {};
-    if (!GetFileInformationByHandle(file.get(), &info)) return false;
+    if (!GetFileInformationByHandle(file, &info)) return false;
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return false;
     }
     FILE_BASIC_INFO basic = {};
-    const bool haveChangeTime = GetFileInformationByHandleEx(file.get(), FileBasicInfo, &basic, sizeof basic) != 0;
+    const bool haveChangeTime = GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) != 0;
     identity->path = path;
     identity->size = static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
     identity->lastWrite = Join(info.ftLastWriteTime);
@@ -363,4 +414,32 @@ bool ReadFileIdentity(const WideString& path, FileIdentity* identity)
     identity->volumeSerial = info.dwVolumeSerialNumber;
     identity->fileIndex = static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
     return true;
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+}  // namespace
+
+bool ReadFileIdentity(const WideString& path, FileIdentity* identity)
+{
+    // Attributes only, shared every way: a writer that holds the file, even exclusively, is not disturbed.
+    UniqueKernelHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return file && IdentityOfHandle(file.get(), path, identity);
+}
+
+bool ReadFileSnapshot(const WideString& path, FileSnapshot* snapshot)
+{
+    // Full sharing: a driver installer that holds the file open, even for writing or deleting, must not make
+    // every answer empty.
+    UniqueKernelHandle file(
+        CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file || !IdentityOfHandle(file.get(), path, &snapshot->before)) return false;
+    if (snapshot->before.size > kMaxSetupDataBytes) {
+        SetLastError(ERROR_FILE_TOO_LARGE);
+        return false;
+    }
+    if (g_readHook != nullptr) g_readHook(2);
+    if (!ReadFileBytes(file.get(), snapshot->before.size, snapshot->bytes)) return false;
+    return IdentityOfHandle(file.get(), path, &snapshot->after);
 }

@@ -8,12 +8,15 @@
 // SetupDataOperation scope: a start-up, one window message) a location the spooler gave is reused; one it
 // could not give is asked again at the next question, so a passing fault does not empty the whole
 // operation. Outside any operation every question asks again. Within an operation a settled file's identity is
-// also checked once for each location, at its first question: its later answers come from that one parse. A
-// file that changed too recently is looked at again at every question.
+// also checked once, at its first question: every later answer of the operation about that file, by printer or
+// by driver, comes from that one parse. A file that changed too recently is looked at again at every question,
+// and so is one the spooler named but that is not there (a driver update replacing it): its location is asked
+// again.
 #include <windows.h>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "base/bounded_text.h"
 
@@ -41,8 +44,9 @@ private:
 // is noted in every record that is alive.
 //
 // It also notes answers that rested on setup data a driver update may still be writing: a file changed within
-// the time stamps' resolution, an empty file, or one that got shorter while it was read. Such data proves
-// nothing absent; a caller that would withdraw on it waits until it has settled and asks again.
+// the time stamps' resolution, an empty file, one that changed while it was read, or one the spooler names
+// that is not there. Such data proves nothing absent; a caller that would withdraw on it waits until it has
+// settled and asks again, or ends without withdrawing.
 class SetupDataFaultRecord {
 public:
     SetupDataFaultRecord() noexcept;
@@ -83,6 +87,9 @@ WideString CachedAnswerByDriver(const wchar_t* driver, const wchar_t* keyPath, c
 // For tests: forget everything; how many times a setup-data file was read from disk so far.
 void ClearSetupDataCache();
 unsigned SetupDataFileReads();
+// For tests: a function called at the two moments a writer can slip in while a file is read, stage 1 after its
+// identity was first looked at and stage 2 after the reading handle took it, so a test can rewrite the file there.
+void SetSetupDataReadHookForTests(void (*hook)(int stage));
 
 // The pure rules.
 struct FileIdentity {
@@ -103,6 +110,20 @@ bool ReadFileIdentity(const WideString& path, FileIdentity* identity);
 std::uint64_t LastChange(const FileIdentity& identity) noexcept;
 // Seconds of last-write timestamps that a file system may not tell apart (FAT keeps two).
 inline constexpr std::uint64_t kTimestampResolution = 2ull * 10000000ull;
-// A file read at readTime can be trusted by its identity afterwards only when it was last written at least
-// the resolution before; a last-write time after the read (a clock step) is never stable.
-bool IsStableAfterRead(std::uint64_t lastWrite, std::uint64_t readTime) noexcept;
+// When data last changed at lastChange, and first seen with that identity at firstSeen, can be trusted by its
+// identity: the resolution after its last change, or after it was first seen where the change is dated later
+// (a clock ahead, a copied time stamp), so that such a file settles too.
+std::uint64_t SettlesAt(std::uint64_t lastChange, std::uint64_t firstSeen) noexcept;
+// A file read at readTime can be trusted by its identity afterwards only when it had settled by then.
+bool IsStableAfterRead(std::uint64_t lastChange, std::uint64_t firstSeen, std::uint64_t readTime) noexcept;
+
+// A file's bytes with its identity before and after they were read, all through one handle: a writer that
+// truncates and rewrites the file meanwhile shows as a difference between the two.
+struct FileSnapshot {
+    FileIdentity before;
+    FileIdentity after;
+    std::vector<unsigned char> bytes;  // with room for one more byte
+};
+// False when the file cannot be opened or read (GetLastError tells why; ERROR_SUCCESS when it ended sooner than
+// its size said) or is larger than a setup-data file may be (ERROR_FILE_TOO_LARGE).
+bool ReadFileSnapshot(const WideString& path, FileSnapshot* snapshot);

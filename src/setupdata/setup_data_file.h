@@ -34,6 +34,11 @@ private:
 // A setup-data file is a small text file; a larger one is not read at all (answered as unreadable).
 inline constexpr std::size_t kMaxSetupDataBytes = 16u * 1024u * 1024u;
 
+// Reads size bytes of an open file (a HANDLE) from its current position into bytes, with room reserved for one
+// more; false when a read fails, there is no memory, the size is over the limit, or the file ends sooner (then
+// GetLastError is ERROR_SUCCESS: it was cut while it was read).
+bool ReadFileBytes(void* file, std::uint64_t size, std::vector<unsigned char>& bytes);
+
 class SetupDataFile {
 public:
     virtual ~SetupDataFile() = default;

@@ -19,25 +19,35 @@ bool SetupDataFile::Open(const wchar_t* path)
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     LARGE_INTEGER size = {};
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 ||
-        static_cast<unsigned long long>(size.QuadPart) > kMaxSetupDataBytes)
-        return false;
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0) return false;
+    std::vector<unsigned char> bytes;
+    if (!ReadFileBytes(file.get(), static_cast<std::uint64_t>(size.QuadPart), bytes)) return false;
+    return OpenOwnedBytes(std::move(bytes));
+}
+
+bool ReadFileBytes(void* file, std::uint64_t size, std::vector<unsigned char>& bytes)
+{
+    bytes.clear();
+    if (size > kMaxSetupDataBytes) return false;
     try {
-        std::vector<unsigned char> bytes;
-        bytes.reserve(static_cast<std::size_t>(size.QuadPart) + 1);  // the reader's terminating zero
-        bytes.resize(static_cast<std::size_t>(size.QuadPart));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            DWORD got = 0;
-            const DWORD want = static_cast<DWORD>(bytes.size() - done);
-            if (!ReadFile(file.get(), bytes.data() + done, want, &got, nullptr) || got == 0) return false;
-            done += got;
-        }
-        return OpenOwnedBytes(std::move(bytes));
+        bytes.reserve(static_cast<std::size_t>(size) + 1);  // the reader's terminating zero
+        bytes.resize(static_cast<std::size_t>(size));
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);  // no memory: unreadable for now
         return false;
     }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD got = 0;
+        const DWORD want = static_cast<DWORD>(bytes.size() - done);
+        if (!ReadFile(static_cast<HANDLE>(file), bytes.data() + done, want, &got, nullptr)) return false;
+        if (got == 0) {
+            SetLastError(ERROR_SUCCESS);  // the file ended sooner: it was cut while it was read
+            return false;
+        }
+        done += got;
+    }
+    return true;
 }
 
 PlatformFacts PlatformFacts::OfThisSystem()

@@ -397,7 +397,12 @@ TEST_F(AppStart, DriverFilesHeldByAnotherProgramEndTheStartWithEverythingKept)
 
 TEST_F(AppStart, DriverUpdateRewritingTheSetupDataKeepsEverythingAndTheStartRuns)
 {
-    ASSERT_TRUE(InstallTestDriver({L"QS Update Driver", L"QSUPDATE", L"1234", L"", ""}));
+    // The setup data names the model data file ("Profile") before the installation folder, as drivers' do: a
+    // file cut between the two names the one and not the printer library.
+    ASSERT_TRUE(InstallTestDriver({L"QS Update Driver", L"QSUPDATE", L"1234", L"",
+                                   "REGENTER=1,\"Profile\",DRIVERDIR+\"\\QSMODEL.INI\"\r\n"
+                                   "REGENTER=1,\"InstallPath\",DRIVERDIR\r\n"
+                                   "REGENTER=1,\"SMRT_VENDRA\",DRIVERDIR+\"\\Q_SINKORD.DLL\"\r\n"}));
     ASSERT_TRUE(AddTestPrinter(L"Bench Update", L"USB021", L"QS Update Driver"));
     const std::wstring setupData = DriverDirectory() + L"\\QSUPDATE.INF";
     const std::string whole = ReadBytes(setupData);
@@ -418,15 +423,23 @@ TEST_F(AppStart, DriverUpdateRewritingTheSetupDataKeepsEverythingAndTheStartRuns
         std::size_t length;  // of the setup data the start meets
         bool restored;       // the update writes the rest a moment later
         const LogonStart* start;
+        bool firstStart = false;  // the printer's first start: no monitoring record yet
     };
     const Case cases[] = {
         {"empty, the model id from the setup data", 0, true, &withoutModel},
         {"cut after the model id", afterModelId, true, &logon},
         {"cut before InstallPath", beforeInstallPath, true, &logon},
         {"empty, never finished", 0, false, &logon},
+        // Rewritten over and over for longer than the start waits, the model data file named, the printer
+        // library not yet.
+        {"first start, cut before InstallPath, never finished", beforeInstallPath, false, &logon, true},
     };
     for (const auto& c : cases) {
         ResetLog();
+        if (c.firstStart) {
+            ASSERT_EQ(FindPrinterRecord(L"Bench Update", 0, record, 260), 0);
+            ASSERT_EQ(DeleteRegTree(record), 0);
+        }
         const std::string unfinished = whole.substr(0, c.length);
         ASSERT_TRUE(WriteBytes(setupData, unfinished)) << c.what;
         Process program;
@@ -436,7 +449,8 @@ TEST_F(AppStart, DriverUpdateRewritingTheSetupDataKeepsEverythingAndTheStartRuns
         ULONGLONG written = GetTickCount64();
         std::string pause;
         PollUntil(20000 * Slowdown(), [&] {
-            if (FindLogValue(program.Id(), "Setup data not settled, asked again after ms", &pause)) return true;
+            if (!c.firstStart && FindLogValue(program.Id(), "Setup data not settled, asked again after ms", &pause))
+                return true;
             if (GetTickCount64() - written >= 500) {
                 WriteBytes(setupData, unfinished);
                 written = GetTickCount64();
@@ -457,12 +471,17 @@ TEST_F(AppStart, DriverUpdateRewritingTheSetupDataKeepsEverythingAndTheStartRuns
             if (frame != nullptr) PostMessageW(frame, WM_CLOSE, 0, 0);
         } else {
             EXPECT_TRUE(Contains(texts, "Start ended : setup data not settled")) << c.what;
-            EXPECT_TRUE(Contains(texts, "MainFrame.StartUp() : Result : 0")) << c.what;
+            // All of the waiting was done before the window and the instance map's slot existed.
+            EXPECT_FALSE(Contains(texts, "CMainFrame::StartUp")) << c.what;
         }
         EXPECT_TRUE(program.Wait(15000).finished) << c.what;
         EXPECT_FALSE(Contains(LogTextsOf(program.Id()), "CTrayIconApp::DeleteStartupReg")) << c.what;
         EXPECT_TRUE(logon.Kept() && withoutModel.Kept()) << c.what;
-        EXPECT_EQ(IconEnable(L"Bench Update"), 1) << c.what;
+        // No record made on data that could not tell is left without its defaults.
+        if (c.firstStart)
+            EXPECT_NE(FindPrinterRecord(L"Bench Update", 0, record, 260), 0) << c.what;
+        else
+            EXPECT_EQ(IconEnable(L"Bench Update"), 1) << c.what;
         ASSERT_TRUE(WriteBytes(setupData, whole));
     }
 }

@@ -9,6 +9,7 @@
 #include "base/unique_handle.h"
 #include "config/printer_records.h"
 #include "config/profile.h"
+#include "setupdata/setup_data_cache.h"
 #include "support/files.h"
 #include "support/kit_calls.h"
 #include "support/paths.h"
@@ -90,6 +91,16 @@ std::wstring ReadText(const std::wstring& path, const wchar_t* name)
     DWORD size = sizeof text;
     RegGetValueW(HKEY_CURRENT_USER, path.c_str(), name, RRF_RT_REG_SZ, nullptr, text, &size);
     return text;
+}
+
+// Until the driver's setup data has stayed unchanged long enough to be trusted, within the current operation.
+void LetSetupDataSettle()
+{
+    SetupDataFaultRecord faults;
+    wchar_t library[260];
+    do {
+        (void)GetPrnDllPath(library, 260, kDriver, L"1234", kLivePrinter);
+    } while (WaitForSetupDataToSettle(faults));
 }
 
 class PrinterRecords : public ::testing::Test {
@@ -276,11 +287,16 @@ TEST_F(PrinterRecords, CreateWithDefaultsCallsThePrinterLibrary)
         {kLivePrinter, L"FILE:", L"none", 4},     // no library named
         {L"", L"LPT2:", L"1234", 4},              // a port record has no printer to find a library by
     };
-    for (const auto& c : cases) {
-        const int byPort = c.printer[0] == L'\0';
-        EXPECT_EQ(CreatePrinterRecordWithDefaults(c.printer, c.port, c.model, byPort, m_szPath, 260), c.expected)
-            << Narrow(c.model);
-        EXPECT_EQ(ReadText(m_szPath, L"Name"), byPort ? c.port : c.printer);  // the record stays in any case
+    {
+        // Asked as a start asks: from setup data that has settled.
+        const SetupDataOperation operation;
+        LetSetupDataSettle();
+        for (const auto& c : cases) {
+            const int byPort = c.printer[0] == L'\0';
+            EXPECT_EQ(CreatePrinterRecordWithDefaults(c.printer, c.port, c.model, byPort, m_szPath, 260), c.expected)
+                << Narrow(c.model);
+            EXPECT_EQ(ReadText(m_szPath, L"Name"), byPort ? c.port : c.printer);  // the record stays in any case
+        }
     }
     EXPECT_EQ(ReadDword(RecordPath(kRecordsByPrinterKey, 0), L"TrayIconEnable"), 1u);
 
@@ -329,4 +345,31 @@ TEST_F(PrinterRecords, FindOrCreateCreatesOnce)
         }
         EXPECT_EQ(ReadText(c.path, L"Name"), c.byPort ? c.port : c.printer);
     }
+}
+
+TEST_F(PrinterRecords, NoRecordIsLeftWithoutItsDefaultsWhileADriverUpdateWritesTheSetupData)
+{
+    // The update has written the setup data up to the driver's installation folder: the printer library cannot
+    // be named yet. A record made now would lack "TrayIconEnable" and read as the icon switched off for good.
+    const std::wstring setupData = DriverDirectory() + L"\\QSRECDRV.INF";
+    const std::string whole = ReadBytes(setupData);
+    const std::size_t cut = whole.find("\"InstallPath\"");
+    ASSERT_NE(cut, std::string::npos);
+    ASSERT_TRUE(WriteBytes(setupData, whole.substr(0, cut)));
+    {
+        const SetupDataOperation operation;
+        int byPort = -1;
+        int created = -1;
+        EXPECT_EQ(FindOrCreatePrinterRecord(kLivePrinter, L"FILE:", L"1234", byPort, m_szPath, 260, &created), 7);
+        EXPECT_EQ(created, 0);
+        EXPECT_STREQ(m_szPath, L"");
+        EXPECT_FALSE(KeyExists(RecordPath(kRecordsByPrinterKey, 0)));
+    }
+    // Written whole and settled, the next start makes the record with its defaults.
+    ASSERT_TRUE(WriteBytes(setupData, whole));
+    const SetupDataOperation operation;
+    LetSetupDataSettle();
+    int byPort = -1;
+    EXPECT_EQ(FindOrCreatePrinterRecord(kLivePrinter, L"FILE:", L"1234", byPort, m_szPath, 260), 0);
+    EXPECT_EQ(ReadDword(RecordPath(kRecordsByPrinterKey, 0), L"TrayIconEnable"), 1u);
 }

@@ -15,19 +15,28 @@ using namespace testenv;
 TEST(SetupDataCacheRules, StableOnlyWhenWrittenAtLeastTheResolutionBeforeTheRead)
 {
     constexpr std::uint64_t t = 133000000000000000ull;
+    constexpr std::uint64_t hour = 3600ull * 10000000ull;
     struct Case {
-        std::uint64_t lastWrite;
+        std::uint64_t lastChange;
+        std::uint64_t firstSeen;
         std::uint64_t readTime;
         bool stable;
     };
     const Case cases[] = {
-        {t, t, false},
-        {t, t + kTimestampResolution - 1, false},
-        {t, t + kTimestampResolution, true},
-        {t - 600ull * 10000000ull, t, true},
-        {t + 1, t, false},  // written "after" the read: a clock step, never trusted
+        {t, t, t, false},
+        {t, t, t + kTimestampResolution - 1, false},
+        {t, t, t + kTimestampResolution, true},
+        {t - 600ull * 10000000ull, t, t, true},
+        // Dated ahead of the clock: it settles once it has been seen unchanged for the resolution.
+        {t + hour, t, t, false},
+        {t + hour, t, t + kTimestampResolution - 1, false},
+        {t + hour, t, t + kTimestampResolution, true},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsStableAfterRead(c.lastWrite, c.readTime), c.stable) << c.lastWrite;
+    for (const auto& c : cases)
+        EXPECT_EQ(IsStableAfterRead(c.lastChange, c.firstSeen, c.readTime), c.stable)
+            << c.lastChange << " " << c.readTime;
+    EXPECT_EQ(SettlesAt(t + hour, t), t + kTimestampResolution);
+    EXPECT_EQ(SettlesAt(t, t + hour), t + kTimestampResolution);
 
     const FileIdentity a{L"C:\\Drv\\X.INF", 10, t, t + 5, 7, 42};
     EXPECT_TRUE(SameFile(a, {L"c:\\drv\\x.inf", 10, t, t + 5, 7, 42}));
@@ -203,7 +212,8 @@ TEST_F(SetupDataCache, OneOperationAnswersFromOneParseAndTheNextSeesTheChange)
         // Rewritten by a driver update in the middle of the operation: the operation stays with what it read.
         ASSERT_TRUE(Write(SetupWith("two"), minuteAgo));
         EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"one");
-        EXPECT_EQ(SetupDataView::GetValueByDriver(kDriver, kKey.c_str(), L"Probe"), L"two");  // its first question
+        // The driver's questions read the same file: the operation answers them from the same parse.
+        EXPECT_EQ(SetupDataView::GetValueByDriver(kDriver, kKey.c_str(), L"Probe"), L"one");
         {
             // A message dispatched by a modal loop inside the operation is an operation of its own.
             const SetupDataOperation inner;
@@ -281,4 +291,81 @@ TEST_F(SetupDataCache, DataAWriterMayStillBeWritingIsNotedAndWaitedFor)
         ASSERT_LT(++rounds, kSettleWaitBoundMs / kSettleMinPauseMs);
     }
     EXPECT_GE(GetTickCount64() - before, kSettleWaitBoundMs - kSettleMinPauseMs);
+}
+
+namespace {
+
+// A driver update that rewrites the file (same size, other content) at one moment of the program's read.
+int g_rewriteAtStage = 0;
+std::wstring g_rewritePath;
+
+void RewriteAtStage(int stage)
+{
+    if (stage != g_rewriteAtStage) return;
+    // Cut to nothing and written anew in place, sharing the file as the program's reader does.
+    UniqueKernelHandle file(CreateFileW(g_rewritePath.c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        TRUNCATE_EXISTING, 0, nullptr));
+    const std::string bytes = SetupWith("two");
+    DWORD written = 0;
+    if (file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+        written == bytes.size())
+        g_rewriteAtStage = 0;
+}
+
+}  // namespace
+
+TEST_F(SetupDataCache, AFileRewrittenWhileItIsReadIsNeverTakenAsSettled)
+{
+    const std::uint64_t minuteAgo = Now() - 600000000ull;
+    g_rewritePath = m_file;
+    // After its identity was looked at, and after the reading handle took it.
+    for (const int stage : {1, 2}) {
+        ClearSetupDataCache();
+        ASSERT_TRUE(Write(SetupWith("one"), minuteAgo));
+        LetSettle();
+        const SetupDataOperation operation;
+        SetupDataFaultRecord faults;
+        g_rewriteAtStage = stage;
+        SetSetupDataReadHookForTests(RewriteAtStage);
+        const std::wstring first = SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe");
+        SetSetupDataReadHookForTests(nullptr);
+        EXPECT_EQ(g_rewriteAtStage, 0) << stage;
+        EXPECT_NE(first, L"one") << stage;
+        EXPECT_TRUE(faults.Unsettled()) << stage;
+        // Nothing of that read was kept for the operation: the update's last version is what it answers next.
+        ASSERT_TRUE(Write(SetupWith("six"), minuteAgo));
+        EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"six") << stage;
+    }
+}
+
+TEST_F(SetupDataCache, FilesDatedAheadOrMissingForAMomentSettleAndAreFoundAgain)
+{
+    // Dated an hour ahead of the clock (a copied time stamp, a clock set back): trusted once it has stayed
+    // unchanged for the resolution after it was first seen.
+    ASSERT_TRUE(Write(SetupWith("one"), Now() + 36000000000ull));
+    {
+        const SetupDataOperation operation;
+        SetupDataFaultRecord faults;
+        EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"one");
+        ASSERT_TRUE(faults.Unsettled());
+        ASSERT_TRUE(WaitForSetupDataToSettle(faults));
+        EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"one");
+        EXPECT_FALSE(faults.Unsettled());
+    }
+
+    // Deleted by a driver update that writes it anew: what the spooler named is not there for a moment. That
+    // proves nothing absent, and once the update has written it, it is found again within the same operation.
+    ASSERT_TRUE(Write(SetupWith("one"), Now() - 600000000ull));
+    const SetupDataOperation operation;
+    SetupDataFaultRecord faults;
+    EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"one");  // just written: not kept
+    ASSERT_TRUE(DeleteFileW(m_file.c_str()));
+    faults.Clear();
+    EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"");
+    EXPECT_TRUE(faults.Unsettled());
+    EXPECT_EQ(faults.PassingError(), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_TRUE(Write(SetupWith("two"), Now() - 600000000ull));
+    ASSERT_TRUE(WaitForSetupDataToSettle(faults));
+    EXPECT_EQ(SetupDataView::GetValueByPrinter(kPrinter, kKey.c_str(), L"Probe"), L"two");
 }
