@@ -12,23 +12,30 @@ copyright_paragraph() {  # file first-line
 
 # The Debian package that installed a file of the toolchain.
 package_of() {  # file
-    dpkg -S "$(readlink -f "$1")" | head -n1 | cut -d: -f1
+    local path
+    path="$(readlink -f "$1")" || return 1
+    dpkg -S "$path" | head -n1 | cut -d: -f1
 }
 
 # What the programs link statically and its licence texts, taken from the toolchain's installed
 # copyright files. What is linked is read from the programs themselves: their imports (Windows system
 # libraries only, so every runtime piece is inside the program) and the symbols of their debug files.
 release_notices() {  # bin program...
-    local bin="$1" cxx=i686-w64-mingw32-g++-posix program symbols imports
+    local bin="$1" cxx=i686-w64-mingw32-g++-posix symbols imports
     shift
-    imports="$(for program in "$@"; do i686-w64-mingw32-objdump -p "$bin/$program"; done \
+    # One run over all the files, so that any file it cannot read fails it (a loop keeps only the last status).
+    local programs=("${@/#/$bin/}")
+    imports="$(i686-w64-mingw32-objdump -p "${programs[@]}" \
         | sed -n 's/^\s*DLL Name: //p' | tr '[:upper:]' '[:lower:]' | LC_ALL=C sort -u | paste -sd' ')"
-    symbols="$(for program in "$@"; do i686-w64-mingw32-nm "$bin/$program.debug"; done)"
-    local gcc_package mingw_package gcc_copyright mingw_copyright
-    gcc_package="$(package_of "$("$cxx" -print-file-name=libstdc++.a)")"
-    mingw_package="$(package_of "$("$cxx" -print-file-name=libmingwex.a)")"
+    symbols="$(i686-w64-mingw32-nm "${programs[@]/%/.debug}")"
+    local library gcc_package mingw_package gcc_copyright mingw_copyright toolchain
+    library="$("$cxx" -print-file-name=libstdc++.a)"
+    gcc_package="$(package_of "$library")"
+    library="$("$cxx" -print-file-name=libmingwex.a)"
+    mingw_package="$(package_of "$library")"
     gcc_copyright="/usr/share/doc/$gcc_package/copyright"
     mingw_copyright="/usr/share/doc/$mingw_package/copyright"
+    toolchain="$(dpkg-query -W -f='${Package} ${Version}, ' "$gcc_package" "$mingw_package" | sed 's/, $//')"
 
     cat <<EOF
 Third-party software in $*
@@ -36,7 +43,7 @@ Third-party software in $*
 The programs import only libraries of Windows itself, which are not part of this release:
     $imports
 They are built with Debian's mingw-w64 cross toolchain:
-    $(dpkg-query -W -f='${Package} ${Version}, ' "$gcc_package" "$mingw_package" | sed 's/, $//')
+    $toolchain
 and link these runtime libraries statically into each program:
 
 EOF

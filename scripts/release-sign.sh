@@ -8,7 +8,7 @@ QS_TIMESTAMP_URL="${QS_TIMESTAMP_URL-http://timestamp.digicert.com}"
 sign_one() {  # cert key unsigned signed [option...]
     local cert="$1" key="$2" unsigned="$3" signed="$4"
     shift 4
-    rm -f "$signed"
+    rm -f "$signed" || return 1
     if ! timeout 30 osslsigncode sign -certs "$cert" -key "$key" -h sha256 -n "KOLBA Lumetra 3" "$@" \
         -in "$unsigned" -out "$signed" >"$signed.log" 2>&1; then
         rm -f "$signed"
@@ -18,23 +18,33 @@ sign_one() {  # cert key unsigned signed [option...]
 }
 
 # Verifies a signature, and checks that removing it gives back the unsigned bytes exactly: the signature is all
-# that signing changes.
+# that signing changes. Called on the left of ||, where errexit is off, so every step checks its own status.
 check_signed() {  # unsigned signed
-    local unsigned="$1" signed="$2"
+    local unsigned="$1" signed="$2" program="${2##*/}"
     local verify=(osslsigncode verify -in "$signed")
     if [ -n "${QS_SIGN_CAFILE:-}" ]; then
         verify+=(-CAfile "$QS_SIGN_CAFILE")
     fi
-    echo "release: $(basename "$signed") signed:"
-    "${verify[@]}" | sed 's/^/    /'
-    local stripped="$signed.unsigned"
-    osslsigncode remove-signature -in "$signed" -out "$stripped" >/dev/null
-    if ! cmp "$stripped" "$unsigned"; then
-        echo "release: removing the signature of $(basename "$signed") does not give the unsigned bytes" >&2
+    local verified="$signed.verify.log" stripped="$signed.unsigned"
+    if ! "${verify[@]}" >"$verified" 2>&1; then
+        sed 's/^/    /' "$verified" >&2
+        echo "release: the signature of $program does not verify" \
+            "(trust anchors: ${QS_SIGN_CAFILE:-the system default})" >&2
         return 1
     fi
-    rm -f "$stripped"
-    echo "release: $(basename "$signed") without its signature is byte for byte the unsigned build"
+    echo "release: $program signed:"
+    sed 's/^/    /' "$verified" || return 1
+    rm -f "$verified" || return 1
+    if ! osslsigncode remove-signature -in "$signed" -out "$stripped" >/dev/null; then
+        echo "release: the signature of $program cannot be removed" >&2
+        return 1
+    fi
+    if ! cmp "$stripped" "$unsigned"; then
+        echo "release: removing the signature of $program does not give the unsigned bytes" >&2
+        return 1
+    fi
+    rm -f "$stripped" || return 1
+    echo "release: $program without its signature is byte for byte the unsigned build"
 }
 
 # Signs each program of the folder unsigned into the folder signed. The time stamp is on every program or on

@@ -4,7 +4,9 @@
 # one, that removing a signature gives the unsigned build's bytes (so the two builds agree byte for byte), that
 # everything else the two releases wrote is identical, the archive listing and SHA256SUMS. The unsigned release
 # is made from a clone with an uncommitted version and README.md, and is the commit's all the same. A local
-# time-stamping service shows that the programs are time-stamped all together or not at all.
+# time-stamping service shows that the programs are time-stamped all together or not at all. What the release
+# cannot check fails it: signatures that do not verify against the given trust anchor, a working tree git cannot
+# read, a program the notices cannot read.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 
@@ -36,6 +38,13 @@ time_stamped() {  # signed
     osslsigncode verify -CAfile "$tmp/cert.pem" -in "$1" 2>/dev/null | grep -q "Timestamp time"
 }
 
+# A clone of the commit with the scripts under test, in the folder given.
+clone_commit() {  # folder
+    git clone -q --no-checkout "$ROOT" "$1"
+    git -C "$1" checkout -q --detach "$commit"
+    cp "$ROOT/scripts/release" "$ROOT/scripts/release-notes.sh" "$ROOT/scripts/release-sign.sh" "$1/scripts/"
+}
+
 # A code-signing certificate that lives as long as this test; never stored anywhere else.
 openssl req -x509 -newkey rsa:3072 -nodes -days 2 -subj "/CN=Q_S40IC release test" \
     -addext "keyUsage=critical,digitalSignature" -addext "extendedKeyUsage=codeSigning" \
@@ -51,12 +60,27 @@ QS_TIMESTAMP_URL="$service_url" QS_SIGN_CAFILE="$tmp/cert.pem" \
     "$ROOT/scripts/release" --sign "$tmp/cert.pem" "$tmp/key.pem" --out "$tmp/signed" | tee "$tmp/signed.log"
 grep -q "NO TIME STAMP" "$tmp/signed.log" || fail "a release without a time stamp must say so"
 
+# The same certificate checked against another authority: the signatures do not verify, and the release fails
+# without claiming them or writing anything.
+openssl req -x509 -newkey rsa:3072 -nodes -days 2 -subj "/CN=Q_S40IC release test, another authority" \
+    -keyout "$tmp/foreign-key.pem" -out "$tmp/foreign-ca.pem" 2>/dev/null
+if QS_TIMESTAMP_URL="" QS_SIGN_CAFILE="$tmp/foreign-ca.pem" \
+    "$ROOT/scripts/release" --sign "$tmp/cert.pem" "$tmp/key.pem" --out "$tmp/foreign" >"$tmp/foreign.log" 2>&1; then
+    cat "$tmp/foreign.log"
+    fail "a release whose signatures do not verify succeeded"
+fi
+grep -q "release: the signature of Q_S40IC.EXE does not verify" "$tmp/foreign.log" \
+    || { cat "$tmp/foreign.log"; fail "the release did not fail at the verification"; }
+if grep -E " signed:|byte for byte|Signature verification: ok|release: wrote" "$tmp/foreign.log"; then
+    fail "a release whose signatures do not verify claims them"
+fi
+[ ! -e "$tmp/foreign" ] || fail "a release whose signatures do not verify wrote into $tmp/foreign"
+echo "a signature that does not verify against QS_SIGN_CAFILE fails the release"
+
 # The unsigned release, made in a clone of the commit whose version and README.md were changed but not
 # committed: the release is the commit's all the same.
 dirty="$tmp/dirty"
-git clone -q --no-checkout "$ROOT" "$dirty"
-git -C "$dirty" checkout -q --detach "$commit"
-cp "$ROOT/scripts/release" "$ROOT/scripts/release-notes.sh" "$ROOT/scripts/release-sign.sh" "$dirty/scripts/"
+clone_commit "$dirty"
 sed -i 's/^project(Q_S40IC VERSION [0-9.]*/project(Q_S40IC VERSION 9.8.7/' "$dirty/CMakeLists.txt"
 sed -i 's/^## For users$/&\n\nAN UNCOMMITTED LINE./' "$dirty/README.md"
 grep -q "VERSION 9.8.7" "$dirty/CMakeLists.txt" && grep -q "AN UNCOMMITTED LINE" "$dirty/README.md" \
@@ -66,6 +90,17 @@ grep -q "UNSIGNED" "$tmp/unsigned.log" || fail "an unsigned release must say so"
 grep -q "WARNING: the working tree has uncommitted changes" "$tmp/unsigned.log" || fail "no warning of a dirty tree"
 [ "$(ls "$tmp/unsigned")" = "$(printf '%s\n' "$name-symbols.zip" "$name.zip")" ] \
     || fail "the release is not named after the commit's version: $(ls "$tmp/unsigned")"
+
+# A clone whose index is broken: git cannot say whether the tree is dirty, so the release refuses to start.
+broken="$tmp/broken"
+clone_commit "$broken"
+truncate -s 20 "$broken/.git/index"
+if "$broken/scripts/release" --out "$tmp/broken-release" >"$tmp/broken.log" 2>&1; then
+    cat "$tmp/broken.log"
+    fail "a release whose working tree git cannot read succeeded"
+fi
+grep -q "git cannot tell whether the working tree has uncommitted changes" "$tmp/broken.log" \
+    || { cat "$tmp/broken.log"; fail "the release did not fail at the working tree's state"; }
 
 # The listing: one folder, these files, nothing else.
 expected="$(printf '%s\n' README.txt Q_S40IC.EXE Q_S40RPT.EXE SHA256SUMS THIRD-PARTY-NOTICES.txt \
@@ -79,6 +114,16 @@ for release in signed unsigned; do
     (cd "$tmp/$release/x/$name" && sha256sum -c SHA256SUMS) || fail "$release SHA256SUMS"
 done
 unzip -l "$tmp/signed/$name.zip"
+
+# The notices of a folder where one program is missing fail, instead of listing the other's imports alone; run
+# with the release's shell options.
+partial="$tmp/partial"
+unzip -q -j "$tmp/unsigned/$name-symbols.zip" -d "$partial"
+cp "$tmp/unsigned/x/$name/Q_S40RPT.EXE" "$partial/"
+if bash -euo pipefail -c 'source "$1/scripts/release-notes.sh"; release_notices "$2" Q_S40IC.EXE Q_S40RPT.EXE' \
+    _ "$ROOT" "$partial" >"$tmp/partial.txt" 2>&1; then
+    fail "notices were written for a program that could not be read"
+fi
 cat "$tmp/signed/x/$name/SHA256SUMS"
 
 # The two builds agree wherever signing cannot reach.
