@@ -98,7 +98,9 @@ int RunTrayProcess(HINSTANCE instance, const wchar_t* commandLine)
     WriteLog(L"***** LOG START ******");
 
     int exitCode = 0;
-    if (StartInstance(instance, commandLine != nullptr ? commandLine : L"")) {
+    if (!StartInstance(instance, commandLine != nullptr ? commandLine : L"")) {
+        if (g_pMainFrame != nullptr) exitCode = g_pMainFrame->m_nExitCode;
+    } else {
         MSG msg;
         for (;;) {
             const BOOL got = GetMessageW(&msg, nullptr, 0, 0);

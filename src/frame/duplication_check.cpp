@@ -15,7 +15,10 @@ int CMainFrame::DuplicationChk()
     // The map's name takes a query of the driver's setup data: asked before the lock, so that a burst of
     // starts waits only for the table itself.
     wchar_t mapName[kTextCapacity];
-    if (GetMapFileName(instance_table::ChooseKey(m_szPrinterName, m_szPortName), mapName) == 0) mapName[0] = L'\0';
+    MapNameOrigin origin = MapNameOrigin::Answered;
+    if (GetMapFileName(instance_table::ChooseKey(m_szPrinterName, m_szPortName), mapName, &origin) == 0)
+        mapName[0] = L'\0';
+    m_fMapNameUnanswered = origin == MapNameOrigin::Unanswered ? 1 : 0;
     {
         // Held from the check until the real window is stored, so that two processes started together for
         // one printer cannot both take its slot while it holds only the placeholder.

@@ -36,6 +36,10 @@ inline constexpr DWORD kNotifyIconDataSize = NOTIFYICONDATAW_V2_SIZE;
 inline constexpr const wchar_t* kProductCaption = L"KOLBA Lumetra 3";
 inline constexpr const wchar_t* kOutOfMemoryText = L"Insufficient memory.";
 
+// The process's exit code when remove mode found no instance of the printer in the map it searched while the
+// map of the printer's driver could not be asked (the spooler silent): the instance may still run.
+inline constexpr int kExitRemoveUnconfirmed = 1;
+
 enum MessageIndex { MSG_CAPTION = 0, MSG_STATUS_FAILED, MSG_PREFERENCES_FAILED, MSG_OUT_OF_MEMORY, MSG_FILE_NOT_FOUND };
 
 class CMainFrame {
@@ -135,6 +139,8 @@ public:
     wchar_t m_szMessages[5][kTextCapacity];
     int m_fRemove = 0;
     int m_fIconInstall = 0;
+    int m_fMapNameUnanswered = 0;  // the duplicate check's map name is the default only for want of an answer
+    int m_nExitCode = 0;           // the process's, when the start-up ends it
     UniqueIcon m_hIcons[3];
     UINT m_nIconSelected = 0;
     NOTIFYICONDATAW m_nid;

@@ -18,6 +18,22 @@ WideString Trim(const WideString& text)
     return TrimRight(text.substr(start));
 }
 
+// Whether the last name of a path has an extension; a name that ends in a dot counts as having one.
+bool HasExtension(const WideString& path)
+{
+    const std::size_t dot = path.rfind(L'.');
+    const std::size_t separator = path.find_last_of(L"\\/");
+    return dot != WideString::npos && (separator == WideString::npos || dot > separator);
+}
+
+// Whether a name ends at the blank before rest: what follows is a switch, a separator or nothing. A name never
+// ends in a blank, so a blank before a separator cannot be part of a folder's name.
+bool NameEndsBefore(const WideString& rest)
+{
+    const std::size_t next = rest.find_first_not_of(L' ');
+    return next == WideString::npos || rest[next] == L'/' || rest[next] == L'\\';
+}
+
 }  // namespace
 
 CommandParts SplitShellCommand(const WideString& command)
@@ -59,15 +75,31 @@ bool SplitAtFirstBlank(const WideString& command, CommandParts* parts)
     return true;
 }
 
-SuiteProgramFile ChooseSuiteProgramFile(const CommandParts& parts, bool fullyQualified, const FileTest& isFile)
+SuiteProgramFound FindSuiteProgram(const WideString& command, bool fullyQualified, const FileTest& isFile,
+                                   SuiteProgram* found)
 {
-    if (!fullyQualified) return SuiteProgramFile::Resolve;
-    if (isFile(parts.program)) return SuiteProgramFile::Exact;
-    const WideString& rest = parts.parameters;
-    for (std::size_t end = rest.find(L' ');; end = rest.find(L' ', end + 1)) {
-        if (isFile(parts.program + L' ' + rest.substr(0, end))) return SuiteProgramFile::Exact;
-        if (end == WideString::npos) return SuiteProgramFile::Resolve;
+    if (!fullyQualified) {
+        CommandParts parts;
+        const bool blank = SplitAtFirstBlank(command, &parts);
+        *found = blank ? SuiteProgram{parts.program, parts.parameters, true} : SuiteProgram{command, {}, false};
+        return SuiteProgramFound::SystemSearch;
     }
+    // Longest first: the whole text, then the text before each blank from the last to the first.
+    for (std::size_t end = command.size(); end != WideString::npos && end > 0; end = command.rfind(L' ', end - 1)) {
+        const WideString program = command.substr(0, end);
+        const bool atBlank = end < command.size();
+        const WideString rest = atBlank ? command.substr(end + 1) : WideString();
+        if (program.back() == L' ') continue;  // a name never ends in a blank
+        if (isFile(program)) {
+            *found = {program, rest, atBlank};
+            return SuiteProgramFound::File;
+        }
+        if (!HasExtension(program) && NameEndsBefore(rest) && isFile(program + L".exe")) {
+            *found = {program + L".exe", rest, atBlank};
+            return SuiteProgramFound::File;
+        }
+    }
+    return SuiteProgramFound::None;
 }
 
 WideString FormatDriverUpdateCommand(const WideString& format, const WideString& folder)

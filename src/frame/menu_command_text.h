@@ -20,18 +20,29 @@ CommandParts SplitDriverUpdateCommand(const WideString& command);
 // A suite program: the text before the first blank, and everything after it; no blank, no parameters.
 bool SplitAtFirstBlank(const WideString& command, CommandParts* parts);
 
-// How a suite program's quoted name is handed to the system.
-enum class SuiteProgramFile {
-    Resolve,  // the system resolves it as for any command line, adding ".exe" to a name without an extension
-    Exact,    // exactly the named file, without any extension added
-};
 // Whether a path names an existing file.
 using FileTest = std::function<bool(const WideString& path)>;
-// Exact for a program given by full path that names an existing file, and for a path cut at its blank: the
-// program, the blank and the parameters up to a later blank or their end name an existing file ("C:\Program"
-// before "Files\Prog\Order.exe /MENU"), so that it fails to start instead of starting "C:\Program.exe".
-// Parameters that merely hold a backslash ("/FILE=C:\x", "\\srv\share") leave the name to the system.
-SuiteProgramFile ChooseSuiteProgramFile(const CommandParts& parts, bool fullyQualified, const FileTest& isFile);
+
+// The program a suite command with a blank names, and the text after it.
+struct SuiteProgram {
+    WideString program;          // the file to start, or the name the system searches for
+    WideString parameters;       // everything after the program's blank, unchanged
+    bool withParameters = true;  // false: the whole command is the program, started without a parameter file
+};
+enum class SuiteProgramFound {
+    File,          // an existing file, started as exactly that file
+    SystemSearch,  // a name without its folder, found by the system's search as for any command line
+    None,          // nothing the command names exists: nothing is started
+};
+// A command given by full path may have blanks in its path ("C:\Program Files\...") as well as between the
+// program and its parameters. The program is the longest text before a blank (or the whole text) that names an
+// existing file, so neither "C:\Program" nor "C:\Program.exe" can stand in for a longer program that is there.
+// A name without an extension is the system's name with ".exe" added only where it cannot go on past its
+// blank (what follows is a switch, a separator or nothing): otherwise "C:\Program" before "Files\..." would
+// start C:\Program.exe whenever the named program is missing. A command that is not a full path names its
+// program before the first blank and leaves the rest to the system's search.
+SuiteProgramFound FindSuiteProgram(const WideString& command, bool fullyQualified, const FileTest& isFile,
+                                   SuiteProgram* found);
 
 // The driver-update command text is a format with one text argument: its first "%s" receives the folder and
 // "%%" stands for "%". Everything else, any other conversion or a further "%s" included, is literal text, so

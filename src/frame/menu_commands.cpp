@@ -42,18 +42,18 @@ void LogTooLong(const wchar_t* what, std::size_t length)
     WriteLogNum(what, length > INT_MAX ? INT_MAX : static_cast<int>(length));
 }
 
+// A command line that could be made is started; one that did not fit is dropped with its length.
+void StartIfMade(CMainFrame& frame, bool made, wchar_t* commandLine, const wchar_t* application, std::size_t length)
+{
+    if (made)
+        frame.StartExe(commandLine, application);
+    else
+        LogTooLong(kSuiteCommandTooLong, length);
+}
+
 bool IsExistingFile(const WideString& path)
 {
     return RegularFileExists(path.c_str()) != 0;
-}
-
-// The program file itself for the system, or null to let the system resolve the quoted name.
-const wchar_t* ExactProgramFile(const CommandParts& parts)
-{
-    const wchar_t* program = parts.program.c_str();
-    return ChooseSuiteProgramFile(parts, IsFullyQualifiedPath(program), IsExistingFile) == SuiteProgramFile::Exact
-               ? program
-               : nullptr;
 }
 
 void RunDriverUpdate(const WideString& format, const wchar_t* folder)
@@ -80,28 +80,36 @@ void StartSuiteProgram(CMainFrame& frame, const WideString& command)
     WriteLogStr(L"CMainFrame::OnUniAux : model id", frame.m_szModelID);
     WriteLogStr(L"CMainFrame::OnUniAux : driver name", frame.m_szDriverName);
 
-    CommandParts parts;
-    if (!SplitAtFirstBlank(command, &parts)) {
-        wchar_t commandLine[kCommandLineChars];
-        if (CopyBounded(commandLine, kCommandLineChars, command.c_str()))
-            frame.StartExe(commandLine);
-        else
-            LogTooLong(kSuiteCommandTooLong, command.size());
+    wchar_t commandLine[kCommandLineChars];
+    if (command.find(L' ') == WideString::npos) {
+        StartIfMade(frame, CopyBounded(commandLine, kCommandLineChars, command.c_str()), commandLine, nullptr,
+                    command.size());
         return;
     }
-    const WideString text = FormatSuiteProgramParams(parts.parameters.c_str(), frame.m_szPrinterName, frame.m_szModelID,
+    SuiteProgram found;
+    const SuiteProgramFound kind =
+        FindSuiteProgram(command, IsFullyQualifiedPath(command.c_str()), IsExistingFile, &found);
+    if (kind == SuiteProgramFound::None) {
+        WriteLogStr(L"CMainFrame::OnUniAux : program not found, not started", command.c_str());
+        return;
+    }
+    // The file found is started as exactly that file; a name without its folder is left to the system's search.
+    // Either is quoted, so the system never cuts it at a blank or tab of its own.
+    const wchar_t* application = kind == SuiteProgramFound::File ? found.program.c_str() : nullptr;
+    const wchar_t* program = found.program.c_str();
+    if (!found.withParameters) {
+        // The whole command is the program: started without a parameter file, as a command without a blank.
+        StartIfMade(frame, FormatBounded(commandLine, kCommandLineChars, L"\"%ls\"", program), commandLine, application,
+                    found.program.size());
+        return;
+    }
+    const WideString text = FormatSuiteProgramParams(found.parameters.c_str(), frame.m_szPrinterName, frame.m_szModelID,
                                                      frame.m_szDriverName, frame.m_szPortName);
     WriteLogStr(L"CMainFrame::OnUniAux : command line", text.c_str());
     TempFile file;
     if (!WriteParamFile(file, text)) return;
-
-    // The program is quoted, so the system never cuts it at a blank or tab of its own.
-    wchar_t commandLine[kCommandLineChars];
-    if (!FormatBounded(commandLine, kCommandLineChars, L"\"%ls\" /FU \"%ls\"", parts.program.c_str(), file.Name())) {
-        LogTooLong(kSuiteCommandTooLong, parts.program.size());
-        return;
-    }
-    frame.StartExe(commandLine, ExactProgramFile(parts));
+    StartIfMade(frame, FormatBounded(commandLine, kCommandLineChars, L"\"%ls\" /FU \"%ls\"", program, file.Name()),
+                commandLine, application, found.program.size());
     // The file stays for the started program to read, also when the start failed.
 }
 

@@ -63,6 +63,13 @@ int CMainFrame::StartUp()
     if (m_fRemove) {
         ClearMapPrinter(m_hMapFile.get(), m_szPrinterName, m_szPortName, 3, m_hWnd);
         m_hMapFile.reset();
+        // Not found in a map that may not be the printer's: an instance in its driver's own map may still run,
+        // and the uninstaller must not take the removal as done.
+        if (m_fMapNameUnanswered) {
+            WriteLogStr(L"Remove ended",
+                        L"printer not found in the default map; its driver's own map could not be asked");
+            m_nExitCode = kExitRemoveUnconfirmed;
+        }
         return 0;
     }
     const int disabled = IsMonitoringDisabled(m_szPrinterName);

@@ -2,7 +2,9 @@
 
 #include "base/bounded_text.h"
 #include "base/diagnostic_log.h"
+#include "config/printer_presence.h"
 #include "config/profile.h"
+#include "setupdata/setup_data_cache.h"
 #include "setupdata/setup_data_view.h"
 
 using instance_table::CheckOutcome;
@@ -71,6 +73,30 @@ CheckExit ExitOf(CheckOutcome outcome)
     return {2, nullptr};
 }
 
+// The driver's own map name (GetDriverMapFileName). *answered is false when none came because the spooler or the
+// driver's setup data could not be asked now, rather than because they said there is none.
+int DriverMapFileName(const wchar_t* printer, wchar_t* mapName, int capacity, bool* answered)
+{
+    *answered = true;
+    if (printer == nullptr || printer[0] == L'\0' || mapName == nullptr || capacity <= 0) return 0;
+    wchar_t driver[kTextCapacity];
+    wchar_t keyPath[kTextCapacity];
+    if (!GetPrinterDriverName(printer, driver, kTextCapacity)) {
+        // Only the spooler's word that there is no such printer makes the default its answer.
+        UniquePrinter handle;
+        *answered = OpenPrinterChecked(printer, handle) == PrinterPresence::Gone;
+        return 0;
+    }
+    if (!JoinBounded(keyPath, kDriverKeyPrefix, driver)) return 0;
+    SetupDataFaultRecord faults;
+    const WideString value = SetupDataView::GetValueByPrinter(printer, keyPath, L"MapFileName");
+    if (value.empty()) {
+        *answered = faults.PassingError() == ERROR_SUCCESS;
+        return 0;
+    }
+    return CopyBounded(mapName, static_cast<std::size_t>(capacity), value.c_str()) ? 1 : 0;
+}
+
 }  // namespace
 
 std::uint32_t WindowToSlot(HWND window)
@@ -105,22 +131,24 @@ InstanceMapLock::InstanceMapLock() : m_lock(kInstanceMapLockName, kLockWaitMs)
 
 int GetDriverMapFileName(const wchar_t* printer, wchar_t* mapName, int capacity)
 {
-    if (printer == nullptr || printer[0] == L'\0' || mapName == nullptr || capacity <= 0) return 0;
-    wchar_t driver[kTextCapacity];
-    wchar_t keyPath[kTextCapacity];
-    if (!GetPrinterDriverName(printer, driver, kTextCapacity) || !JoinBounded(keyPath, kDriverKeyPrefix, driver))
-        return 0;
-    const WideString value = SetupDataView::GetValueByPrinter(printer, keyPath, L"MapFileName");
-    if (value.empty()) return 0;
-    return CopyBounded(mapName, static_cast<std::size_t>(capacity), value.c_str()) ? 1 : 0;
+    bool answered = true;
+    return DriverMapFileName(printer, mapName, capacity, &answered);
 }
 
 int GetMapFileName(const wchar_t* key, wchar_t* mapName)
 {
-    if (mapName == nullptr) return 0;
-    if (!GetDriverMapFileName(key, mapName, static_cast<int>(kTextCapacity)) &&
+    MapNameOrigin origin = MapNameOrigin::Answered;
+    return GetMapFileName(key, mapName, &origin);
+}
+
+int GetMapFileName(const wchar_t* key, wchar_t* mapName, MapNameOrigin* origin)
+{
+    if (mapName == nullptr || origin == nullptr) return 0;
+    bool answered = true;
+    if (!DriverMapFileName(key, mapName, static_cast<int>(kTextCapacity), &answered) &&
         !CopyBounded(mapName, kTextCapacity, kDefaultMapName))
         return 0;
+    *origin = answered ? MapNameOrigin::Answered : MapNameOrigin::Unanswered;
     return static_cast<int>(BoundedLength(mapName, kTextCapacity));
 }
 

@@ -18,6 +18,14 @@ inline constexpr DWORD kSlotPlaceholder = instance_table::kPlaceholder;
 int GetDriverMapFileName(const wchar_t* printer, wchar_t* mapName, int capacity);
 // Fills a 260-character buffer with the driver's map name or the default; its length, 0 on failure.
 int GetMapFileName(const wchar_t* key, wchar_t* mapName);
+// Whether a map's name is the answer about the printer's driver.
+enum class MapNameOrigin {
+    Answered,    // the driver's setup data names it; or the default, as the driver names none or there is no
+                 // such printer
+    Unanswered,  // the default, because the spooler or the driver's setup data could not be asked now
+};
+// GetMapFileName, telling also where the name came from.
+int GetMapFileName(const wchar_t* key, wchar_t* mapName, MapNameOrigin* origin);
 // Creates or opens the named map; a new one gets its end marker. Null on failure.
 HANDLE CreateMapFile(const wchar_t* mapName);
 

@@ -494,3 +494,34 @@ TEST_F(InstanceMapSystem, DriverNamedMapIsUsedForItsPrinters)
     EXPECT_EQ(defaultMap.Find(kMapPrinter), -1);
     ASSERT_TRUE(CloseAndWait(program, frame));
 }
+
+TEST_F(InstanceMapSystem, RemoveModeThatCannotAskForTheDriversOwnMapSaysItFoundNothing)
+{
+    // The instance is in the map its driver's setup data names; an uninstaller has stopped the spooler, so the
+    // remover can only search the default map.
+    Process running;
+    const HWND frame =
+        StartRunningInstance(running, L"/P \"Bench Map P2\" /D \"QS Bench MapDriver\" /O \"USB042\" /M \"1234\"");
+    ASSERT_NE(frame, nullptr);
+    RunResult remover;
+    {
+        const SpoolerDown spooler(L"Q_S40IC.EXE");  // for processes started from now on
+        remover = RunProgram(L"/P \"Bench Map P2\" /R", 90000);
+    }
+    ASSERT_TRUE(remover.finished);
+    EXPECT_TRUE(HasRun(remover.processId, {"MapName : OrvV5MapFile_Ink"}));
+    EXPECT_TRUE(HasRun(remover.processId,
+                       {"Remove ended : printer not found in the default map; its driver's own map could not be asked",
+                        "MainFrame.StartUp() : Result : 0"}));
+    // Not success: the instance it could not look for still runs, holding its driver's files.
+    EXPECT_EQ(remover.exitCode, 1u);
+    EXPECT_EQ(CountLogLines(remover.processId, "Post WM_CLOSE"), 0);
+    EXPECT_TRUE(running.Running());
+    ASSERT_TRUE(CloseAndWait(running, frame));
+
+    // With nothing of the printer's running, a remover that could ask the driver ends as ever.
+    const RunResult asked = RunProgram(L"/P \"Bench Map P2\" /R", 20000);
+    ASSERT_TRUE(asked.finished);
+    EXPECT_TRUE(HasRun(asked.processId, {"MapName : QsBenchMap"}));
+    EXPECT_EQ(asked.exitCode, 0u);
+}

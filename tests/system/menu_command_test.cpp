@@ -25,8 +25,10 @@ constexpr const wchar_t* kPort = L"USB015";
 constexpr const wchar_t* kDriver = L"QS Menu Driver";
 constexpr const wchar_t* kHoldEvent = L"QS_MenuCommandHold";
 constexpr const wchar_t* kSemaphore = L"ORV_UtyCall_OBJ_Bench Menu";
-constexpr const wchar_t* kCutProgram = L"C:\\QSCUT.EXE";
-constexpr const wchar_t* kCutFolder = L"C:\\QSCUT Dir";
+// A folder of the test's own: "Order Dir" holds the program the cut-path commands name, and beside it lie
+// what the text before the blank would name, "Order.exe" and an "Order" without extension.
+constexpr const wchar_t* kCutRoot = L"C:\\QSCUT";
+constexpr const wchar_t* kCutFolder = L"C:\\QSCUT\\Order Dir";
 constexpr std::size_t kOverlongUpdateArguments = 240;
 
 // Setup data of the driver: the driver key (1) and its menu key (2).
@@ -42,7 +44,8 @@ std::string MenuSetup()
         "REGENTER=2,\"922\",DRIVERDIR+\"\\Q_SUTY.DLL /U99\"",
         "REGENTER=2,\"923\",DRIVERDIR+\"\\MISSING\\Q_SUTY.DLL /U2\"",
         "REGENTER=2,\"924\",DRIVERDIR+\"\\q_suty.dll /U2\"",
-        "REGENTER=2,\"925\",\"C:\\QSCUT Dir\\Q_S20RN1.EXE /MENU\"",
+        "REGENTER=2,\"925\",\"C:\\QSCUT\\Order Dir\\Q_S20RN1.EXE /MENU\"",
+        "REGENTER=2,\"928\",\"C:\\QSCUT\\Order Dir\\Q_S20RN1 /MENU\"",
         "REGENTER=2,\"930\",\"%sQ_SUPD.EXE /silent\"",
         "REGENTER=2,\"931\",\"%sq_supd.exe /silent\"",
         "REGENTER=2,\"932\",DRIVERDIR+\"\\Q_S20RN1.EXE /DETAILS\"",
@@ -295,24 +298,91 @@ TEST_F(MenuCommands, SuiteProgramReceivesItsParameterFile)
     EXPECT_EQ(CountLogLines(Pid(), "CMainFrame::OnUniAux : command line : /DETAILS"), 1);
 }
 
-TEST_F(MenuCommands, ProgramPathCutAtItsBlankFailsToStartInsteadOfStartingAnother)
+// Copies of the kit's stand-in program planted under the cut-path folder; all removed with the folder when the
+// guard ends, however the test ends.
+class PlantedPrograms {
+public:
+    PlantedPrograms() { m_ready = MakeFolder(kCutRoot) && MakeFolder(kCutFolder); }
+    ~PlantedPrograms()
+    {
+        for (const auto& file : m_files) DeleteFileW(file.c_str());
+        RemoveDirectoryW(kCutFolder);
+        RemoveDirectoryW(kCutRoot);
+    }
+    PlantedPrograms(const PlantedPrograms&) = delete;
+    PlantedPrograms& operator=(const PlantedPrograms&) = delete;
+    bool Plant(const std::wstring& path)
+    {
+        m_files.push_back(path);
+        return m_ready && CopyFileW(KitPath(L"Q_S20RN1.EXE").c_str(), path.c_str(), FALSE);
+    }
+
+private:
+    static bool MakeFolder(const wchar_t* path)
+    {
+        return CreateDirectoryW(path, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+    }
+    bool m_ready = false;
+    std::vector<std::wstring> m_files;
+};
+
+TEST_F(MenuCommands, ProgramPathWithABlankStartsOnlyTheProgramItNames)
 {
-    // "C:\QSCUT Dir\Q_S20RN1.EXE" cut at its blank names C:\QSCUT; a program C:\QSCUT.EXE must not be started
-    // for it, and the failed start says why.
-    ASSERT_TRUE(CreateDirectoryW(kCutFolder, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-    const std::wstring cutPathProgram = std::wstring(kCutFolder) + L"\\Q_S20RN1.EXE";
-    ASSERT_TRUE(CopyFileW(KitPath(L"Q_S20RN1.EXE").c_str(), cutPathProgram.c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW(KitPath(L"Q_S20RN1.EXE").c_str(), kCutProgram, FALSE));
-    Choose(925);
-    const bool logged = WaitFor("CMainFrame::OnUniAux : command line : Dir\\Q_S20RN1.EXE /MENU");
-    // Logged once CreateProcess has failed: nothing started that could still record itself.
-    const bool failed = WaitFor("CMainFrame::StartExe : not started, error : " + std::to_string(ERROR_FILE_NOT_FOUND));
-    DeleteFileW(kCutProgram);
-    DeleteFileW(cutPathProgram.c_str());
-    RemoveDirectoryW(kCutFolder);
-    EXPECT_TRUE(logged);
-    EXPECT_TRUE(failed);
-    EXPECT_EQ(ReadBytes(m_calls.Path()), "");
+    // "C:\QSCUT\Order Dir\Q_S20RN1.EXE" cut at its blank would be C:\QSCUT\Order, which the system completes to
+    // Order.exe: as "C:\Program" before "Files\..." would be C:\Program.exe.
+    const std::wstring named = std::wstring(kCutFolder) + L"\\Q_S20RN1.EXE";
+    const std::wstring besideExe = std::wstring(kCutRoot) + L"\\Order.exe";
+    const std::wstring besideBare = std::wstring(kCutRoot) + L"\\Order";
+    const std::string kNotFound =
+        "CMainFrame::OnUniAux : program not found, not started : C:\\QSCUT\\Order Dir\\Q_S20RN1.EXE /MENU";
+    struct Case {
+        UINT id;
+        std::vector<std::wstring> files;
+        std::wstring started;  // the file that starts, quoted first on its command line; empty: nothing starts
+    };
+    const Case cases[] = {
+        {925, {besideExe}, L""},                       // the named program is not installed
+        {925, {besideExe, besideBare, named}, named},  // the longer name wins over a shorter one
+        {928, {besideExe, named}, named.substr(0, named.size() - 4) + L".exe"},  // named without its extension
+    };
+    // The lines of the process's starts so far.
+    const auto starts = [this] {
+        std::vector<std::string> lines;
+        for (const auto& text : Texts())
+            if (text.rfind("CMainFrame::StartExe", 0) == 0) lines.push_back(text);
+        return lines;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        SCOPED_TRACE(c.files.size());
+        PlantedPrograms planted;
+        for (const auto& file : c.files) ASSERT_TRUE(planted.Plant(file)) << Narrow(file);
+        m_calls.Clear();
+        const std::size_t startsBefore = starts().size();
+        const int notFoundBefore = CountLogLines(Pid(), kNotFound);
+        Choose(c.id);
+        if (c.started.empty()) {
+            EXPECT_TRUE(WaitForCount(kNotFound, notFoundBefore + 1));
+            // Decided before any start: no process was created that could still record itself.
+            EXPECT_EQ(starts().size(), startsBefore);
+            EXPECT_EQ(ReadBytes(m_calls.Path()), "");
+            continue;
+        }
+        const std::vector<std::string> call = WaitForCall("Q_S20RN1.EXE");
+        if (call.size() < 3u) {
+            ADD_FAILURE() << "the named program did not start; recorded: " << ReadBytes(m_calls.Path());
+            continue;
+        }
+        EXPECT_EQ(call[1].rfind("/FU \"", 0), 0u) << call[1];
+        EXPECT_EQ(call[2].rfind(Utf16Hex("/MENU\n").substr(0, 24), 0), 0u) << call[2];
+        // The file started is the one quoted first on its command line.
+        const std::vector<std::string> lines = starts();
+        ASSERT_EQ(lines.size(), startsBefore + 1);
+        EXPECT_EQ(lines.back().rfind("CMainFrame::StartExe : lpszCmdLine : \"" + Narrow(c.started) + "\" /FU \"", 0),
+                  0u)
+            << lines.back();
+        EXPECT_EQ(ReadBytes(m_calls.Path()).find("Order"), std::string::npos);
+    }
     EXPECT_TRUE(m_program.Running());
 }
 
@@ -354,8 +424,9 @@ TEST_F(MenuCommands, CommandsTooLongToRunAreDroppedWithTheirReason)
 
 TEST_F(MenuCommands, CommandsOfTheFullLengthHaveADefinedOutcome)
 {
-    Choose(926);  // a suite program that is not there: its parameter file is written, nothing starts
-    ASSERT_TRUE(WaitFor("CMainFrame::OnUniAux : command line : /MENU"));
+    Choose(926);  // a suite program that is not there: nothing starts, and no parameter file is written for it
+    ASSERT_TRUE(
+        WaitFor("CMainFrame::OnUniAux : program not found, not started : C:\\" + std::string(246, 'P') + ".EXE /MENU"));
     Choose(927);  // a maintenance item whose library is not there
     ASSERT_TRUE(WaitFor("Error LoadLibrary"));
     EXPECT_EQ(ReadBytes(m_calls.Path()), "");

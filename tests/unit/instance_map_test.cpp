@@ -11,6 +11,7 @@
 #include "instances/instance_map.h"
 #include "instances/instance_table.h"
 #include "support/printers.h"
+#include "support/text.h"
 
 using namespace instance_table;
 
@@ -576,6 +577,14 @@ TEST(InstanceMap, MapNameFromTheDriverOrTheDefault)
     EXPECT_EQ(GetDriverMapFileName(L"QS Map Printer", nullptr, 260), 0);
     EXPECT_EQ(GetDriverMapFileName(L"QS Map Printer", name, 0), 0);
     EXPECT_EQ(GetDriverMapFileName(L"QS Map Printer", name, -5), 0);
+
+    // Each of these names is the answer about the printer's driver: the spooler and the setup data answered.
+    for (const wchar_t* key : {L"QS Map Printer", L"QS Plain Printer", L"USB031", L""}) {
+        MapNameOrigin origin = MapNameOrigin::Unanswered;
+        EXPECT_GT(GetMapFileName(key, name, &origin), 0) << testenv::Narrow(key);
+        EXPECT_EQ(origin, MapNameOrigin::Answered) << testenv::Narrow(key);
+    }
+    EXPECT_EQ(GetMapFileName(L"QS Map Printer", name, nullptr), 0);
 
     DeleteTestPrinter(L"QS Map Printer");
     DeleteTestPrinter(L"QS Plain Printer");

@@ -1,6 +1,9 @@
 // Reading the command texts of the driver's extra menu items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "frame/menu_command_text.h"
 #include "support/text.h"
 
@@ -70,38 +73,82 @@ TEST(MenuCommandText, DriverUpdateAndSuiteCommandsSplit)
     EXPECT_FALSE(SplitAtFirstBlank(L"C:\\Prog\\Order.exe\t/MENU", &suite));
 }
 
-TEST(MenuCommandText, SuiteProgramIsNamedExactlyWhenItExistsOrWasCutAtItsBlank)
+TEST(MenuCommandText, SuiteProgramIsTheLongestNamedFileThatExists)
 {
-    using enum SuiteProgramFile;
+    using enum SuiteProgramFound;
     struct Case {
         const wchar_t* command;
         bool fullyQualified;
-        const wchar_t* existingFile;  // the one file there, or null
-        SuiteProgramFile file;
+        std::vector<WideString> files;  // the files there
+        SuiteProgramFound found;
+        const wchar_t* program;
+        const wchar_t* parameters;
+        bool withParameters;
     };
+    const WideString order = L"C:\\Prog\\Order.exe";
+    const WideString longOrder = L"C:\\Program Files\\Prog\\Order.exe";
     const Case cases[] = {
-        {L"C:\\Prog\\Order /MENU", true, nullptr, Resolve},  // the system adds ".exe"
-        {L"C:\\Prog\\Order.exe /MENU", true, L"C:\\Prog\\Order.exe", Exact},
-        {L"C:\\Prog\\Order /MENU", true, L"C:\\Prog\\Order", Exact},  // a file without an extension
-        // Cut at a blank of its path: must not start C:\Program.exe.
-        {L"C:\\Program Files\\Prog\\Order.exe /MENU", true, L"C:\\Program Files\\Prog\\Order.exe", Exact},
-        {L"C:\\Program Files\\My Prog\\Order.exe /MENU", true, L"C:\\Program Files\\My Prog\\Order.exe", Exact},
-        {L"C:\\Program Files\\Prog\\Order.exe", true, L"C:\\Program Files\\Prog\\Order.exe", Exact},
-        {L"C:\\Program Files\\Prog\\Order.exe /MENU", true, nullptr, Resolve},  // nothing there to cut
-        // Parameters holding a backslash continue no path.
-        {L"C:\\Prog\\Order /FILE=C:\\x", true, L"C:\\Prog\\Order.exe", Resolve},
-        {L"C:\\Prog\\Order \\\\srv\\share", true, L"C:\\Prog\\Order.exe", Resolve},
-        {L"C:\\Prog\\Order /MENU C:\\data", true, nullptr, Resolve},
-        {L"C:\\Prog\\Order  /MENU", true, nullptr, Resolve},
-        {L"Order Files\\x.exe", false, L"Order Files\\x.exe", Resolve},  // not a full path: the system's search
-        {L"Order /MENU", false, L"Order", Resolve},
+        {L"C:\\Prog\\Order /MENU", true, {}, None, L"", L"", true},  // nothing there: nothing starts
+        {L"C:\\Prog\\Order /MENU", true, {order}, File, L"C:\\Prog\\Order.exe", L"/MENU", true},  // ".exe" added
+        {L"C:\\Prog\\Order.exe /MENU", true, {order}, File, L"C:\\Prog\\Order.exe", L"/MENU", true},
+        {L"C:\\Prog\\Order /MENU", true, {L"C:\\Prog\\Order", order}, File, L"C:\\Prog\\Order", L"/MENU", true},
+        // A path with blanks: the program is the longest name that is there.
+        {L"C:\\Program Files\\Prog\\Order.exe /MENU", true, {longOrder}, File, longOrder.c_str(), L"/MENU", true},
+        {L"C:\\Program Files\\My Prog\\Order.exe /MENU",
+         true,
+         {L"C:\\Program Files\\My Prog\\Order.exe"},
+         File,
+         L"C:\\Program Files\\My Prog\\Order.exe",
+         L"/MENU",
+         true},
+        {L"C:\\Program Files\\Prog\\Order.exe", true, {longOrder}, File, longOrder.c_str(), L"", false},
+        {L"C:\\Program Files\\Prog\\Order /MENU",
+         true,
+         {L"C:\\Program.exe", longOrder},
+         File,
+         longOrder.c_str(),
+         L"/MENU",
+         true},
+        // What the text before the first blank names stands in for no longer program.
+        {L"C:\\Program Files\\Prog\\Order.exe /MENU", true, {}, None, L"", L"", true},
+        {L"C:\\Program Files\\Prog\\Order.exe /MENU", true, {L"C:\\Program.exe"}, None, L"", L"", true},
+        {L"C:\\Program Files\\Prog\\Order.exe /MENU",
+         true,
+         {L"C:\\Program", L"C:\\Program.exe", longOrder},
+         File,
+         longOrder.c_str(),
+         L"/MENU",
+         true},
+        // With no longer one there, the file named exactly before the first blank is the program.
+        {L"C:\\Program Files\\Prog\\Order.exe /MENU",
+         true,
+         {L"C:\\Program"},
+         File,
+         L"C:\\Program",
+         L"Files\\Prog\\Order.exe /MENU",
+         true},
+        // ".exe" is added where the name cannot go on: before a switch, a separator or the end.
+        {L"C:\\Prog\\Order /FILE=C:\\x", true, {order}, File, L"C:\\Prog\\Order.exe", L"/FILE=C:\\x", true},
+        {L"C:\\Prog\\Order \\\\srv\\share", true, {order}, File, L"C:\\Prog\\Order.exe", L"\\\\srv\\share", true},
+        {L"C:\\Prog\\Order /MENU C:\\data", true, {}, None, L"", L"", true},
+        {L"C:\\Prog\\Order /MENU C:\\data", true, {order}, File, L"C:\\Prog\\Order.exe", L"/MENU C:\\data", true},
+        {L"C:\\Prog\\Order data", true, {order}, None, L"", L"", true},  // "Order data..." may be one name
+        {L"C:\\Prog\\Order  /MENU", true, {}, None, L"", L"", true},
+        {L"C:\\Prog\\Order  /MENU", true, {order}, File, L"C:\\Prog\\Order.exe", L" /MENU", true},
+        {L"C:\\Prog\\Order.exe ", true, {order}, File, L"C:\\Prog\\Order.exe", L"", true},
+        // Not a full path: the system's search.
+        {L"Order Files\\x.exe", false, {L"Order Files\\x.exe"}, SystemSearch, L"Order", L"Files\\x.exe", true},
+        {L"Order /MENU", false, {L"Order"}, SystemSearch, L"Order", L"/MENU", true},
     };
     for (const auto& c : cases) {
-        CommandParts parts;
-        ASSERT_TRUE(SplitAtFirstBlank(c.command, &parts)) << Narrow(c.command);
         const auto isFile = [&c](const WideString& path) {
-            return c.existingFile != nullptr && path == c.existingFile;
+            return std::find(c.files.begin(), c.files.end(), path) != c.files.end();
         };
-        EXPECT_EQ(ChooseSuiteProgramFile(parts, c.fullyQualified, isFile), c.file) << Narrow(c.command);
+        SuiteProgram found;
+        ASSERT_EQ(FindSuiteProgram(c.command, c.fullyQualified, isFile, &found), c.found) << Narrow(c.command);
+        if (c.found == None) continue;
+        EXPECT_EQ(found.program, c.program) << Narrow(c.command);
+        EXPECT_EQ(found.parameters, c.parameters) << Narrow(c.command);
+        EXPECT_EQ(found.withParameters, c.withParameters) << Narrow(c.command);
     }
 }
