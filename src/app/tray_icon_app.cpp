@@ -142,7 +142,9 @@ BOOL CTrayIconApp::InitInstance(const wchar_t* commandLine, HINSTANCE instance)
     // Remove mode decides nothing on the setup data: it only closes the running instance.
     if (!cmdInfo.m_fRemove && !LetSetupDataSettle(cmdInfo)) return EndStart(L"setup data not settled");
     cmdInfo.CompleteModelID();  // asked again when the parse found none: the data may have settled since
-    if (cmdInfo.m_szModelID.empty() && !removeWithoutSpooler) return EndStart(L"no model id");
+    // Remove mode only closes the running instance: a model id it cannot learn now (setup data a driver update is
+    // writing) must not end it as if it had done so.
+    if (cmdInfo.m_szModelID.empty() && !cmdInfo.m_fRemove) return EndStart(L"no model id");
 
     WriteLogStr(L"cmdInfo.m_szPrinterName", cmdInfo.m_szPrinterName.c_str());
     WriteLogStr(L"cmdInfo.m_szDriverName", cmdInfo.m_szDriverName.c_str());

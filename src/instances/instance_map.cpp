@@ -74,7 +74,7 @@ CheckExit ExitOf(CheckOutcome outcome)
 }
 
 // The driver's own map name (GetDriverMapFileName). *answered is false when none came because the spooler or the
-// driver's setup data could not be asked now, rather than because they said there is none.
+// driver's setup data could not be asked now or was being written, rather than because they said there is none.
 int DriverMapFileName(const wchar_t* printer, wchar_t* mapName, int capacity, bool* answered)
 {
     *answered = true;
@@ -91,7 +91,8 @@ int DriverMapFileName(const wchar_t* printer, wchar_t* mapName, int capacity, bo
     SetupDataFaultRecord faults;
     const WideString value = SetupDataView::GetValueByPrinter(printer, keyPath, L"MapFileName");
     if (value.empty()) {
-        *answered = faults.PassingError() == ERROR_SUCCESS;
+        // Data being written by a driver update proves no more than data that cannot be read.
+        *answered = faults.PassingError() == ERROR_SUCCESS && !faults.Unsettled();
         return 0;
     }
     return CopyBounded(mapName, static_cast<std::size_t>(capacity), value.c_str()) ? 1 : 0;

@@ -11,6 +11,7 @@
 
 #include "base/unique_handle.h"
 #include "config/printer_records.h"
+#include "support/files.h"
 #include "support/paths.h"
 #include "support/printers.h"
 #include "support/process.h"
@@ -518,6 +519,24 @@ TEST_F(InstanceMapSystem, RemoveModeThatCannotAskForTheDriversOwnMapSaysItFoundN
     EXPECT_EQ(CountLogLines(remover.processId, "Post WM_CLOSE"), 0);
     EXPECT_TRUE(running.Running());
     ASSERT_TRUE(CloseAndWait(running, frame));
+
+    // The spooler answers, but a driver update has just cut the setup data to nothing: remove mode waits for no
+    // setup data, and what it could not read names no map.
+    Process again;
+    const HWND againFrame =
+        StartRunningInstance(again, L"/P \"Bench Map P2\" /D \"QS Bench MapDriver\" /O \"USB042\" /M \"1234\"");
+    ASSERT_NE(againFrame, nullptr);
+    const std::wstring setupData = DriverDirectory() + L"\\QSMAPSYS.INF";
+    const std::string whole = ReadBytes(setupData);
+    ASSERT_TRUE(WriteBytes(setupData, ""));
+    const RunResult cut = RunProgram(L"/P \"Bench Map P2\" /R", 20000);
+    ASSERT_TRUE(WriteBytes(setupData, whole));
+    ASSERT_TRUE(cut.finished);
+    EXPECT_TRUE(HasRun(cut.processId, {"Remove ended : printer not found in the default map; its driver's own map "
+                                       "could not be asked"}));
+    EXPECT_EQ(cut.exitCode, 1u);
+    EXPECT_TRUE(again.Running());
+    ASSERT_TRUE(CloseAndWait(again, againFrame));
 
     // With nothing of the printer's running, a remover that could ask the driver ends as ever.
     const RunResult asked = RunProgram(L"/P \"Bench Map P2\" /R", 20000);
