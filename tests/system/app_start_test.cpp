@@ -395,6 +395,37 @@ TEST_F(AppStart, DriverFilesHeldByAnotherProgramEndTheStartWithEverythingKept)
     ASSERT_TRUE(program.Wait(10000).finished);
 }
 
+TEST_F(AppStart, DriverFilesHeldAtAFirstStartLeaveNoRecordWithoutDefaults)
+{
+    ASSERT_TRUE(InstallTestDriver({L"QS First Held Driver", L"QSFHELD", L"1234", L"", ""}));
+    // A driver update holds one of the files the printer library is found or loaded by; the printer has no
+    // monitoring record yet.
+    for (const wchar_t* file : {L"QSMODEL.INI", L"Q_SPRN.DLL"}) {
+        ResetLog();
+        ASSERT_TRUE(AddTestPrinter(L"Bench First Held", L"USB023", L"QS First Held Driver"));
+        const LogonStart logon(L"Bench First Held", L"Q_Sbenchf.tmp",
+                               L"/D \"QS First Held Driver\" /O \"USB023\" /M \"1234\" ");
+        ASSERT_FALSE(logon.paramFile.empty());
+        wchar_t record[260] = {};
+        if (FindPrinterRecord(L"Bench First Held", 0, record, 260) == 0) {
+            ASSERT_EQ(DeleteRegTree(record), 0);
+        }
+        {
+            const std::wstring path = DriverDirectory() + L"\\" + file;
+            UniqueKernelHandle held(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(held);
+            const RunResult result = RunProgram(logon.Arguments());
+            ASSERT_TRUE(result.finished) << Narrow(file);
+            EXPECT_FALSE(Contains(LogTextsOf(result.processId), "CTrayIconApp::DeleteStartupReg")) << Narrow(file);
+        }
+        EXPECT_TRUE(logon.Kept()) << Narrow(file);
+        // Either no record, or one with its defaults.
+        if (FindPrinterRecord(L"Bench First Held", 0, record, 260) == 0) {
+            EXPECT_EQ(IconEnable(L"Bench First Held"), 1) << Narrow(file);
+        }
+    }
+}
+
 TEST_F(AppStart, DriverUpdateRewritingTheSetupDataKeepsEverythingAndTheStartRuns)
 {
     // The setup data names the model data file ("Profile") before the installation folder, as drivers' do: a
