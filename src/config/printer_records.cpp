@@ -14,6 +14,7 @@
 #include "config/printer_presence.h"
 #include "config/profile.h"
 #include "contracts/printer_library_export.h"
+#include "setupdata/lookup_fault.h"
 #include "setupdata/setup_data_cache.h"
 
 namespace {
@@ -252,15 +253,29 @@ int CreatePrinterRecordWithDefaults(const wchar_t* printer, const wchar_t* port,
     wchar_t library[kTextCapacity] = {};
     SetupDataFaultRecord faults;
     if (!GetPrnDllPath(library, kTextCapacity, driver, TextOrEmpty(model), TextOrEmpty(printer))) library[0] = L'\0';
-    // Setup data that cannot tell now (a driver update writing it, a file held open) does not say the driver has
-    // no printer library: a record left without its defaults would read as the icon switched off at every later
-    // start, so it goes again and the next start creates it whole.
-    if (library[0] == L'\0' && (faults.Unsettled() || faults.PassingError() != ERROR_SUCCESS)) {
+    int result = 0;
+    bool cannotTell = faults.Unsettled() || faults.PassingError() != ERROR_SUCCESS;
+    if (library[0] == L'\0') {
+        // The model data file names the library: one held open by a driver update names none for now.
+        wchar_t datPath[kTextCapacity] = {};
+        if (!cannotTell && GetDatPath(datPath, kTextCapacity, driver, TextOrEmpty(model), TextOrEmpty(printer)))
+            cannotTell = PassingReadFault(datPath) != ERROR_SUCCESS;
+        result = 4;
+    } else {
+        result = CallPrSetRegDefaultValue(library, printer, driver, port, model);
+        // A library that is there but held open by a driver update does not load for now.
+        if (result == 4 && !cannotTell && IsFullyQualifiedPath(library))
+            cannotTell = PassingReadFault(library) != ERROR_SUCCESS;
+    }
+    // Files that cannot tell now (a driver update writing or holding them) do not say the driver has no printer
+    // library: a record left without its defaults would read as the icon switched off at every later start, so
+    // it goes again and the next start creates it whole.
+    if (result != 0 && cannotTell) {
         DeleteRegTree(path);
         if (capacity > 0) path[0] = L'\0';
-        return 7;
+        return kRecordNotCompletedForNow;
     }
-    return CallPrSetRegDefaultValue(library, printer, driver, port, model);
+    return result;
 }
 
 int FindOrCreatePrinterRecord(const wchar_t* printer, const wchar_t* port, const wchar_t* model, int& byPort,

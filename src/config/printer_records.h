@@ -35,9 +35,10 @@ int PurgePrinterRecords();
 
 // Purges, creates a record (by port name when byPort) and lets the model's printer library add its defaults.
 // 1 the record was not created; 4 the printer library is not found at a full path or does not load; 5 it
-// lacks PrSetRegDefaultValue; 7 the setup data could not name the library now (being written by a driver
-// update, or unreadable for a moment): the record was removed again and path is empty; otherwise that export's
-// result (0 success).
+// lacks PrSetRegDefaultValue; kRecordNotCompletedForNow the driver's files could not tell now (the setup data
+// being written by a driver update, or it, the model data file or the library held open by one): the record
+// was removed again and path is empty; otherwise that export's result (0 success).
+inline constexpr int kRecordNotCompletedForNow = 7;
 int CreatePrinterRecordWithDefaults(const wchar_t* printer, const wchar_t* port, const wchar_t* model, int byPort,
                                     wchar_t* path, std::size_t capacity);
 

@@ -61,7 +61,10 @@ public:
 
     // Start-up and icon.
     int StartUp();
+    // 1 the icon is on and the resource library named; 0 the icon is off; kRecordNotMadeForNow the printer's
+    // record could not be made now (driver files held or being written), so nothing is known of the icon.
     int LoadRegSet();
+    static constexpr int kRecordNotMadeForNow = -1;
     int LoadResDll(const wchar_t* path);
     // Frees the resource and bitmap libraries (the icons, menu and bitmaps copied out of them stay).
     void ReleaseDriverLibraries() noexcept;

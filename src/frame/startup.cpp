@@ -37,18 +37,6 @@ UINT ClampIconIndex(UINT index)
     return index < 3 ? index : 0;
 }
 
-// The error that keeps the file from being read now (held open without sharing by a driver update, refused
-// access); ERROR_SUCCESS when it can be read or is not there at all.
-DWORD PassingReadFault(const wchar_t* path)
-{
-    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    const UniqueKernelHandle file(
-        CreateFileW(path, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file) return ERROR_SUCCESS;
-    const DWORD error = GetLastError();
-    return ClassifyLookupError(error) == LookupFault::Passing ? error : ERROR_SUCCESS;
-}
-
 }  // namespace
 
 int CMainFrame::StartUp()
@@ -103,8 +91,13 @@ int CMainFrame::StartUp()
         WriteLogStr(L"Start ended", L"no model data file");
         return -1;
     }
-    if (!LoadRegSet()) {
+    const int regSet = LoadRegSet();
+    if (regSet != 1) {
         if (setupDataCannotTell()) return 0;
+        if (regSet == kRecordNotMadeForNow) {
+            WriteLogStr(L"Start ended", L"driver files not readable");
+            return 0;
+        }
         WriteLogStr(L"Start ended", L"icon disabled");
         return -1;
     }
@@ -181,7 +174,10 @@ int CMainFrame::LoadRegSet()
     WriteLog(L"CMainFrame::LoadRegSet");
     wchar_t recordPath[kTextCapacity] = {};
     int byPort = 0;
-    FindOrCreatePrinterRecord(m_szPrinterName, m_szPortName, m_szModelID, byPort, recordPath, kTextCapacity);
+    // A record that could not be completed for now was removed again: nothing here may read as switched off.
+    if (FindOrCreatePrinterRecord(m_szPrinterName, m_szPortName, m_szModelID, byPort, recordPath, kTextCapacity) ==
+        kRecordNotCompletedForNow)
+        return kRecordNotMadeForNow;
     if (recordPath[0] != L'\0' && !CopyBounded(m_szTargetKey, recordPath)) return 0;
 
     UniqueRegKey key;

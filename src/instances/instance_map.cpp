@@ -91,7 +91,8 @@ int DriverMapFileName(const wchar_t* printer, wchar_t* mapName, int capacity, bo
     SetupDataFaultRecord faults;
     const WideString value = SetupDataView::GetValueByPrinter(printer, keyPath, L"MapFileName");
     if (value.empty()) {
-        // Data being written by a driver update proves no more than data that cannot be read.
+        // Data being written by a driver update proves no more than data that cannot be read. (A name cut inside
+        // its quotes reads as none, so a name that came is whole.)
         *answered = faults.PassingError() == ERROR_SUCCESS && !faults.Unsettled();
         return 0;
     }

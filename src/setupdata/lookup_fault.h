@@ -9,3 +9,7 @@ enum class LookupFault { None, Absent, Passing };
 
 // The kind of a failure from the error it left; ERROR_SUCCESS is a failure without an error: nothing there.
 LookupFault ClassifyLookupError(DWORD error) noexcept;
+
+// The passing error that keeps the file at path from being read now (held open without sharing by a driver
+// update, refused access); ERROR_SUCCESS when it can be read or is not there at all.
+DWORD PassingReadFault(const wchar_t* path) noexcept;

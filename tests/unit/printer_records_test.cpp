@@ -305,6 +305,8 @@ TEST_F(PrinterRecords, CreateWithDefaultsCallsThePrinterLibrary)
     GetCurrentDirectoryW(MAX_PATH, folder);
     SetCurrentDirectoryW(InstallFolder().c_str());
     ASSERT_TRUE(InstallDriver("."));
+    const SetupDataOperation operation;
+    LetSetupDataSettle();
     wchar_t library[260];
     ASSERT_EQ(GetPrnDllPath(library, 260, kDriver, L"1234", kLivePrinter), 1);
     EXPECT_STREQ(library, L".\\Q_SPRN.DLL");
@@ -360,7 +362,8 @@ TEST_F(PrinterRecords, NoRecordIsLeftWithoutItsDefaultsWhileADriverUpdateWritesT
         const SetupDataOperation operation;
         int byPort = -1;
         int created = -1;
-        EXPECT_EQ(FindOrCreatePrinterRecord(kLivePrinter, L"FILE:", L"1234", byPort, m_szPath, 260, &created), 7);
+        EXPECT_EQ(FindOrCreatePrinterRecord(kLivePrinter, L"FILE:", L"1234", byPort, m_szPath, 260, &created),
+                  kRecordNotCompletedForNow);
         EXPECT_EQ(created, 0);
         EXPECT_STREQ(m_szPath, L"");
         EXPECT_FALSE(KeyExists(RecordPath(kRecordsByPrinterKey, 0)));
