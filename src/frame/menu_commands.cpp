@@ -81,6 +81,12 @@ void StartSuiteProgram(CMainFrame& frame, const WideString& command)
     WriteLogStr(L"CMainFrame::OnUniAux : driver name", frame.m_szDriverName);
 
     wchar_t commandLine[kCommandLineChars];
+    // The system cuts a command line at a tab as at a blank, and no file is named with a tab in it: such a
+    // command would start whatever its first part names.
+    if (command.find(L' ') == WideString::npos && command.find(L'\t') != WideString::npos) {
+        WriteLogStr(L"CMainFrame::OnUniAux : program not found, not started", command.c_str());
+        return;
+    }
     if (command.find(L' ') == WideString::npos) {
         StartIfMade(frame, CopyBounded(commandLine, kCommandLineChars, command.c_str()), commandLine, nullptr,
                     command.size());

@@ -46,6 +46,7 @@ std::string MenuSetup()
         "REGENTER=2,\"924\",DRIVERDIR+\"\\q_suty.dll /U2\"",
         "REGENTER=2,\"925\",\"C:\\QSCUT\\Order Dir\\Q_S20RN1.EXE /MENU\"",
         "REGENTER=2,\"928\",\"C:\\QSCUT\\Order Dir\\Q_S20RN1 /MENU\"",
+        "REGENTER=2,\"929\",\"C:\\QSCUT\\Order\tDir\\Q_S20RN1.EXE\"",
         "REGENTER=2,\"930\",\"%sQ_SUPD.EXE /silent\"",
         "REGENTER=2,\"931\",\"%sq_supd.exe /silent\"",
         "REGENTER=2,\"932\",DRIVERDIR+\"\\Q_S20RN1.EXE /DETAILS\"",
@@ -333,8 +334,7 @@ TEST_F(MenuCommands, ProgramPathWithABlankStartsOnlyTheProgramItNames)
     const std::wstring named = std::wstring(kCutFolder) + L"\\Q_S20RN1.EXE";
     const std::wstring besideExe = std::wstring(kCutRoot) + L"\\Order.exe";
     const std::wstring besideBare = std::wstring(kCutRoot) + L"\\Order";
-    const std::string kNotFound =
-        "CMainFrame::OnUniAux : program not found, not started : C:\\QSCUT\\Order Dir\\Q_S20RN1.EXE /MENU";
+    const std::string kNotFound = "CMainFrame::OnUniAux : program not found, not started : C:\\QSCUT\\Order";
     struct Case {
         UINT id;
         std::vector<std::wstring> files;
@@ -344,6 +344,7 @@ TEST_F(MenuCommands, ProgramPathWithABlankStartsOnlyTheProgramItNames)
         {925, {besideExe}, L""},                       // the named program is not installed
         {925, {besideExe, besideBare, named}, named},  // the longer name wins over a shorter one
         {928, {besideExe, named}, named.substr(0, named.size() - 4) + L".exe"},  // named without its extension
+        {929, {besideExe}, L""},  // no blank, but a tab where the system would cut it: no file is named so
     };
     // The lines of the process's starts so far.
     const auto starts = [this] {
@@ -359,10 +360,15 @@ TEST_F(MenuCommands, ProgramPathWithABlankStartsOnlyTheProgramItNames)
         for (const auto& file : c.files) ASSERT_TRUE(planted.Plant(file)) << Narrow(file);
         m_calls.Clear();
         const std::size_t startsBefore = starts().size();
-        const int notFoundBefore = CountLogLines(Pid(), kNotFound);
+        const auto notFound = [&] {
+            int count = 0;
+            for (const auto& text : Texts()) count += text.rfind(kNotFound, 0) == 0 ? 1 : 0;
+            return count;
+        };
+        const int notFoundBefore = notFound();
         Choose(c.id);
         if (c.started.empty()) {
-            EXPECT_TRUE(WaitForCount(kNotFound, notFoundBefore + 1));
+            EXPECT_TRUE(PollUntil(10000 * Slowdown(), [&] { return notFound() == notFoundBefore + 1; }));
             // Decided before any start: no process was created that could still record itself.
             EXPECT_EQ(starts().size(), startsBefore);
             EXPECT_EQ(ReadBytes(m_calls.Path()), "");
