@@ -1,15 +1,16 @@
 // The icon while the shell is not ready to take it: at logon the program may start before the taskbar exists.
 // The process stays and offers the icon again when the shell announces its taskbar ("TaskbarCreated") and,
-// for shells that do not announce it, after growing pauses. A session without any notification area gets no
-// pauses: only the shell's announcement can bring one.
-#include "base/backoff.h"
+// for shells that do not announce it, after growing pauses (frame/icon_retry.h).
 #include "base/diagnostic_log.h"
+#include "frame/icon_retry.h"
 #include "frame/main_frame.h"
 
 namespace {
 
-constexpr DWORD kIconRetryFirstMs = 1000;
-constexpr DWORD kIconRetryCapMs = 60000;
+bool NotificationAreaExists()
+{
+    return FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr;
+}
 
 }  // namespace
 
@@ -37,14 +38,10 @@ void CMainFrame::WaitForShell()
 {
     m_fIconPending = 1;
     m_nIconRetries = 0;
-    if (m_nIconTimer != 0) KillTimer(m_hWnd, m_nIconTimer);
-    m_nIconTimer = 0;
-    if (FindWindowW(L"Shell_TrayWnd", nullptr) == nullptr) {
-        WriteLog(L"No notification area, waiting for the shell's announcement");
-        return;
-    }
-    WriteLog(L"Icon refused by the shell, waiting for it");
-    m_nIconTimer = SetTimer(m_hWnd, kIconTimerId, BackoffDelayMs(0, kIconRetryFirstMs, kIconRetryCapMs), nullptr);
+    const bool notificationArea = NotificationAreaExists();
+    WriteLog(notificationArea ? L"Icon refused by the shell, waiting for it"
+                              : L"No notification area, waiting for the shell's announcement");
+    ScheduleIconOffer(notificationArea);
 }
 
 void CMainFrame::OnIconTimer()
@@ -54,6 +51,15 @@ void CMainFrame::OnIconTimer()
     if (!m_fIconPending) return;
     WriteLog(L"Icon offered to the shell again");
     if (AddIconToShell()) return;
-    m_nIconTimer =
-        SetTimer(m_hWnd, kIconTimerId, BackoffDelayMs(++m_nIconRetries, kIconRetryFirstMs, kIconRetryCapMs), nullptr);
+    ++m_nIconRetries;
+    ScheduleIconOffer(true);
+}
+
+void CMainFrame::ScheduleIconOffer(bool notificationArea)
+{
+    if (m_nIconTimer != 0) KillTimer(m_hWnd, m_nIconTimer);
+    m_nIconTimer = 0;
+    const DWORD delay = IconRetryDelayMs(m_fIconPending != 0, notificationArea, m_nIconRetries);
+    if (delay == 0) return;
+    m_nIconTimer = SetTimer(m_hWnd, kIconTimerId, delay, nullptr);
 }

@@ -67,6 +67,8 @@ public:
     // Keeps a refused icon waiting: added at the shell's "TaskbarCreated" or by the retry timer.
     void WaitForShell();
     void OnIconTimer();
+    // Starts the timer of the next offer of a pending icon, or none when no offer is due.
+    void ScheduleIconOffer(bool notificationArea);
     int OnReloadIcon(WPARAM wParam, LPARAM lParam);
     int DisableIconReg();
 
