@@ -1,11 +1,15 @@
 // The icon while the shell is not ready to take it: at logon the program may start before the taskbar exists.
 // The process stays and offers the icon again when the shell announces its taskbar ("TaskbarCreated") and,
-// for shells that do not announce it, after growing pauses (frame/icon_retry.h).
+// for shells that do not announce it, after pauses (frame/icon_retry.h).
 #include "base/diagnostic_log.h"
+#include "base/library_load.h"
 #include "frame/icon_retry.h"
 #include "frame/main_frame.h"
 
 namespace {
+
+using WindowMessageFilterFn = decltype(&ChangeWindowMessageFilterEx);
+using ProcessMessageFilterFn = decltype(&ChangeWindowMessageFilter);
 
 bool NotificationAreaExists()
 {
@@ -13,6 +17,40 @@ bool NotificationAreaExists()
 }
 
 }  // namespace
+
+UINT TaskbarCreatedMessage() noexcept
+{
+    static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+    return message;
+}
+
+void CMainFrame::LetTaskbarCreatedThrough()
+{
+    // A process started elevated (a driver's installer or updater starts it, and the manifest keeps the
+    // elevation) gets no message from the shell's lower level unless its window lets it through: without the
+    // shell's announcement, a taskbar created anew would never get the icon. The filter of one window exists
+    // from Windows 7 on, the filter of the whole process from Vista on; both are looked up, not imported.
+    const UINT message = TaskbarCreatedMessage();
+    if (message == 0) {
+        WriteLogNum(L"TaskbarCreated not registered", static_cast<int>(GetLastError()));
+        return;
+    }
+    BOOL allowed = FALSE;
+    if (const auto forWindow = reinterpret_cast<WindowMessageFilterFn>(
+            reinterpret_cast<void*>(FindSystemFunction(L"user32.dll", "ChangeWindowMessageFilterEx")))) {
+        allowed = forWindow(m_hWnd, message, MSGFLT_ALLOW, nullptr);
+    } else if (const auto forProcess = reinterpret_cast<ProcessMessageFilterFn>(
+                   reinterpret_cast<void*>(FindSystemFunction(L"user32.dll", "ChangeWindowMessageFilter")))) {
+        allowed = forProcess(message, MSGFLT_ADD);
+    } else {
+        WriteLog(L"No message filter on this system");  // older systems deliver every message
+        return;
+    }
+    if (allowed)
+        WriteLog(L"TaskbarCreated let through the message filter");
+    else
+        WriteLogNum(L"TaskbarCreated not let through the message filter", static_cast<int>(GetLastError()));
+}
 
 BOOL CMainFrame::AddIconToShell()
 {
@@ -52,7 +90,7 @@ void CMainFrame::OnIconTimer()
     WriteLog(L"Icon offered to the shell again");
     if (AddIconToShell()) return;
     ++m_nIconRetries;
-    ScheduleIconOffer(true);
+    ScheduleIconOffer(NotificationAreaExists());
 }
 
 void CMainFrame::ScheduleIconOffer(bool notificationArea)
@@ -62,4 +100,5 @@ void CMainFrame::ScheduleIconOffer(bool notificationArea)
     const DWORD delay = IconRetryDelayMs(m_fIconPending != 0, notificationArea, m_nIconRetries);
     if (delay == 0) return;
     m_nIconTimer = SetTimer(m_hWnd, kIconTimerId, delay, nullptr);
+    if (m_nIconTimer == 0) WriteLogNum(L"Icon offer timer not started", static_cast<int>(GetLastError()));
 }

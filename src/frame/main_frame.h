@@ -64,6 +64,8 @@ public:
     int SetTrayIcon(UINT index, int add);
     // The prepared icon handed to the shell; FALSE when the shell refuses it (no taskbar yet).
     BOOL AddIconToShell();
+    // Lets the shell's "TaskbarCreated" through the window's message filter (a process started elevated).
+    void LetTaskbarCreatedThrough();
     // Keeps a refused icon waiting: added at the shell's "TaskbarCreated" or by the retry timer.
     void WaitForShell();
     void OnIconTimer();
@@ -162,6 +164,10 @@ public:
 };
 
 extern CMainFrame* g_pMainFrame;
+
+// The message the shell broadcasts when its taskbar was created (anew, e.g. after a restart of the shell); 0
+// when it could not be registered.
+UINT TaskbarCreatedMessage() noexcept;
 
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 
