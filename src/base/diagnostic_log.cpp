@@ -9,6 +9,8 @@
 
 #include "base/bounded_text.h"
 #include "base/log_format.h"
+#include "base/log_lock_watch.h"
+#include "base/named_lock.h"
 #include "base/unique_handle.h"
 
 namespace {
@@ -19,24 +21,14 @@ int g_logEnabled = 0;
 wchar_t g_logPath[kTextCapacity] = {};
 // Serialises the writers of one log file across processes (see WriteLine).
 UniqueKernelHandle g_logFileLock;
-// A writer that cannot get the lock in this time writes anyway: a line lost is better than a program that
-// waits on a lock some other process never gives back.
-constexpr DWORD kLogLockWaitMs = 2000;
-// Set when a wait for the lock ran out: its holder may keep it for good (suspended, or stuck on a slow
-// disk), so later lines wait for it only briefly, until it is got again. Briefly, not never: the lock's
-// other writers hold it for one line each, and a line written beside theirs without it can overwrite theirs.
-bool g_logLockStalled = false;
-constexpr DWORD kStalledLogLockWaitMs = 20;
+// A writer that cannot get the lock in time writes anyway: a line lost is better than a program that waits on a
+// lock some other process never gives back. Once a wait ran out, its holder may keep it for good (suspended, or
+// stuck on a slow disk), so later lines wait for it only briefly, until it is got again. Briefly, not never: the
+// lock's other writers hold it for one line each, and a line written beside theirs without it can overwrite theirs.
+LogLockWatch g_fileLockWatch;
 // Taken by the writers that went without the lock, so that they at least keep out one another; never by a
 // writer that merely holds the lock, so a holder stuck for good does not hold this one too.
 UniqueKernelHandle g_stalledWritersLock;
-
-UniqueMutexHold Hold(const UniqueKernelHandle& mutex, DWORD waitMs) noexcept
-{
-    if (!mutex) return UniqueMutexHold();
-    const DWORD wait = WaitForSingleObject(mutex.get(), waitMs);
-    return UniqueMutexHold(wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED ? mutex.get() : nullptr);
-}
 
 // The cross-process locks of one line; neither got, the line is written anyway.
 struct FileTurn {
@@ -48,11 +40,11 @@ FileTurn LockLogFile() noexcept
 {
     FileTurn turn;
     if (!g_logFileLock) return turn;
-    const bool wasStalled = g_logLockStalled;
-    turn.file = Hold(g_logFileLock, wasStalled ? kStalledLogLockWaitMs : kLogLockWaitMs);
-    g_logLockStalled = !turn.file;
+    const bool wasStalled = g_fileLockWatch.Stalled();
+    turn.file = HoldMutex(g_logFileLock.get(), g_fileLockWatch.WaitMs());
+    g_fileLockWatch.Waited(static_cast<bool>(turn.file), 0);
     // Also the first line after the lock came back: others may still be writing without it.
-    if (wasStalled || !turn.file) turn.stalledWriters = Hold(g_stalledWritersLock, kStalledLogLockWaitMs);
+    if (wasStalled || !turn.file) turn.stalledWriters = HoldMutex(g_stalledWritersLock.get(), kStalledLogLockWaitMs);
     return turn;
 }
 
@@ -133,7 +125,7 @@ int InitLog(const wchar_t* logPath, const wchar_t* valueName)
         enabled = ReadLogSwitch(valueName).On() ? 1 : 0;
     g_logFileLock.reset();
     g_stalledWritersLock.reset();
-    g_logLockStalled = false;
+    g_fileLockWatch = LogLockWatch();
     if (enabled) {
         wchar_t lockName[kLogLockNameCapacity];
         FormatLogLockName(g_logPath, lockName, kLogLockNameCapacity);
