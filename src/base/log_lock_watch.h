@@ -5,18 +5,33 @@
 
 // How long a line waits for a lock before it takes the lock's holder as stuck (suspended, or hung on its disk).
 inline constexpr DWORD kLogLockWaitMs = 2000;
-// How long a line waits for a lock whose holder is taken as stuck.
-inline constexpr DWORD kStalledLogLockWaitMs = 20;
 
 class LogLockWatch {
 public:
-    DWORD WaitMs() const noexcept { return m_stalled ? kStalledLogLockWaitMs : kLogLockWaitMs; }
-    bool Stalled() const noexcept { return m_stalled; }
-    // The outcome of a wait; turns: how often the lock was taken, as read before the wait.
-    void Waited(bool got, long /*turns*/) noexcept { m_stalled = !got; }
-    // A line without the lock goes beside it.
-    bool MayGoBeside(long /*turns*/) noexcept { return true; }
+    // A lock whose holder is taken as stuck is not waited for: a line only sees whether it is free now.
+    DWORD WaitMs() const noexcept { return m_stalled ? 0 : kLogLockWaitMs; }
+    // The outcome of a wait; turns: how often the lock was taken, as read before the wait. A wait that ran out
+    // takes the holder as stuck from those turns on.
+    void Waited(bool got, long turns) noexcept
+    {
+        if (got) {
+            m_stalled = false;
+        } else if (!m_stalled) {
+            m_stalled = true;
+            m_turnsAtStall = turns;
+        }
+    }
+    // For a line without the lock, with the lock's turns read after the line counted itself beside the lock:
+    // true while nobody has had the lock since it stalled (the stuck holder still has it), and the line goes
+    // beside it; false once it changed hands: its holder is back and the lock only busy, so the line waits for it.
+    bool MayGoBeside(long turns) noexcept
+    {
+        if (m_stalled && turns == m_turnsAtStall) return true;
+        m_stalled = false;
+        return false;
+    }
 
 private:
     bool m_stalled = false;
+    long m_turnsAtStall = 0;
 };
