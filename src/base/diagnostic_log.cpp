@@ -22,9 +22,9 @@ wchar_t g_logPath[kTextCapacity] = {};
 // The writers of one log file, in every process, keep their lines whole among themselves: the system's appends
 // alone do not (Wine puts two appends at the same end of the file). A line waits for the file's lock and, holding
 // it, raises the lock's turns. A wait that runs out takes the holder as stuck (suspended, or hung on its disk), and
-// a line costs a stuck holder no more than a look at the lock: while the lock's turns stay where they were before
-// that wait, lines do not wait for it but count themselves beside it and take the lock of the writers beside it,
-// which keeps them out of one another. Once the turns move, the holder is back and lines wait for the lock again.
+// then a line does not wait for the lock, and looks whether it is free only once a second: while the lock's turns
+// stay where they were before that wait, lines count themselves beside it and take the lock of the writers beside
+// it, which keeps them out of one another. Once the turns move, the holder is back and lines wait for it again.
 // A writer with the file's lock takes the writers' lock too while any writer is counted beside it. A line beside
 // the lock counts itself before it reads the turns, and a writer with the lock raises the turns before it reads
 // the count: whichever comes second sees the other, so the two never write at once.
@@ -58,7 +58,7 @@ UniqueMutexHold Take(const UniqueKernelHandle& lock, LogLockWatch& watch, LONG t
 {
     if (!lock) return UniqueMutexHold();
     UniqueMutexHold hold = HoldMutex(lock.get(), watch.WaitMs());
-    watch.Waited(static_cast<bool>(hold), turns);
+    watch.Waited(static_cast<bool>(hold), turns, GetTickCount());
     return hold;
 }
 
@@ -70,7 +70,8 @@ public:
     {
         if (!g_logFileLock) return;
         for (int attempt = 0;; ++attempt) {
-            m_file = Take(g_logFileLock, g_fileLockWatch, ReadCount(g_counts->turns));
+            if (g_fileLockWatch.Asks(GetTickCount()))
+                m_file = Take(g_logFileLock, g_fileLockWatch, ReadCount(g_counts->turns));
             if (m_file) {
                 InterlockedIncrement(&g_counts->turns);
                 if (ReadCount(g_counts->beside) > 0) m_beside = Take(g_besideLock, g_besideLockWatch, 0);

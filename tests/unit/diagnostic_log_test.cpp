@@ -268,16 +268,18 @@ bool WaitForWrittenLines(std::size_t lines, DWORD timeoutMs)
 TEST_F(DiagnosticLog, WritersKeepTheirLinesWholeAfterTheLockStalled)
 {
     // This thread holds the file's lock as a stuck peer would: for good, or until the writers have written a
-    // quarter of their lines beside it. Then the writers that went beside the lock meet the ones that got it again.
+    // quarter of their lines beside it. Then the writers that went beside the lock meet one that gets it: another
+    // of them, or this process, which has not waited for the lock and writes as many lines at once.
     struct Case {
         const char* what;
         bool release;
+        bool writeHere;  // after the release
         int writers;
         int lines;  // each
     };
-    const Case cases[] = {{"held for good", false, 2, 40},
-                          {"given back while two write beside it", true, 2, 1000},
-                          {"given back while four write beside it", true, 4, 1000}};
+    const Case cases[] = {{"held for good", false, false, 2, 40},
+                          {"given back while two write beside it", true, false, 2, 1000},
+                          {"given back to a writer that did not wait, while two write beside it", true, true, 2, 2000}};
     const DWORD one = 1;
     SetSwitch(REG_DWORD, &one, 4);
     wchar_t lockName[kLogLockNameCapacity];
@@ -297,12 +299,19 @@ TEST_F(DiagnosticLog, WritersKeepTheirLinesWholeAfterTheLockStalled)
                     << c.what;
                 ReleaseMutex(lock.get());
             }
+            if (c.writeHere) {
+                ASSERT_EQ(InitLog(kLogFile.c_str(), L"Q_SIC"), 1) << c.what;
+                for (int i = 0; i < c.lines; ++i) WriteLogNum(L"seq", i);
+                InitLog(nullptr, L"Q_SIC");
+            }
             EXPECT_TRUE(writers.Succeeded()) << c.what;
         }
         if (!c.release) ReleaseMutex(lock.get());
         const WrittenLog log = ReadWrittenLog();
-        EXPECT_EQ(log.lines, static_cast<std::size_t>(c.writers * c.lines)) << c.what;
+        const int processes = c.writers + (c.writeHere ? 1 : 0);
+        EXPECT_EQ(log.lines, static_cast<std::size_t>(processes * c.lines)) << c.what;
         EXPECT_EQ(log.broken, 0u) << c.what;
+        EXPECT_EQ(log.processes, static_cast<std::size_t>(processes)) << c.what;
         EXPECT_LT(log.longestGapMs, 1000u) << c.what;  // the first wait is the only long one
     }
     SetSwitch(REG_DWORD, nullptr, 0);
