@@ -9,6 +9,8 @@
 
 #include "base/bounded_text.h"
 #include "base/log_format.h"
+#include "base/log_lock_watch.h"
+#include "base/named_lock.h"
 #include "base/unique_handle.h"
 
 namespace {
@@ -17,43 +19,113 @@ namespace {
 SRWLOCK g_logLock = SRWLOCK_INIT;
 int g_logEnabled = 0;
 wchar_t g_logPath[kTextCapacity] = {};
-// Serialises the writers of one log file across processes (see WriteLine).
+// The writers of one log file, in every process, keep their lines whole among themselves: the system's appends
+// alone do not (Wine puts two appends at the same end of the file). A line waits for the file's lock and, holding
+// it, raises the lock's turns. A wait that runs out takes the holder as stuck (suspended, or hung on its disk), and
+// then a line does not wait for the lock, and looks whether it is free only once a second: while the lock's turns
+// stay where they were before that wait, lines count themselves beside it and take the lock of the writers beside
+// it, which keeps them out of one another. Once the turns move, the holder is back and lines wait for it again.
+// A writer with the file's lock takes the writers' lock too while any writer is counted beside it. A line beside
+// the lock counts itself before it reads the turns, and a writer with the lock raises the turns before it reads
+// the count: whichever comes second sees the other, so the two never write at once.
 UniqueKernelHandle g_logFileLock;
-// A writer that cannot get the lock in this time writes anyway: a line lost is better than a program that
-// waits on a lock some other process never gives back.
-constexpr DWORD kLogLockWaitMs = 2000;
-// Set when a wait for the lock ran out: its holder may keep it for good (suspended, or stuck on a slow
-// disk), so later lines wait for it only briefly, until it is got again. Briefly, not never: the lock's
-// other writers hold it for one line each, and a line written beside theirs without it can overwrite theirs.
-bool g_logLockStalled = false;
-constexpr DWORD kStalledLogLockWaitMs = 20;
-// Taken by the writers that went without the lock, so that they at least keep out one another; never by a
-// writer that merely holds the lock, so a holder stuck for good does not hold this one too.
-UniqueKernelHandle g_stalledWritersLock;
+LogLockWatch g_fileLockWatch;
+// The lock of the writers beside the file's lock. Taken only for a line's write, never while waiting for the
+// file's lock, so a holder stuck with the file's lock seldom holds this one too; when it does, this one is waited
+// for no more either, and lines are written without a lock.
+UniqueKernelHandle g_besideLock;
+LogLockWatch g_besideLockWatch;
 
-UniqueMutexHold Hold(const UniqueKernelHandle& mutex, DWORD waitMs) noexcept
+// The counts the writers of one file share, in a small named mapping beside the lock (the lock's name and
+// ".counts"); the same two 32-bit numbers in every writer, whatever its bitness.
+struct WriterCounts {
+    LONG turns;   // how often the file's lock was taken
+    LONG beside;  // lines being written without it
+};
+static_assert(sizeof(WriterCounts) == 8, "shared with the other writers of the file");
+UniqueKernelHandle g_countsMapping;
+UniqueMapView g_countsView;
+WriterCounts g_ownCounts = {};          // without the mapping: this process's writers alone
+WriterCounts* g_counts = &g_ownCounts;  // the view, or g_ownCounts
+
+LONG ReadCount(LONG& count) noexcept
 {
-    if (!mutex) return UniqueMutexHold();
-    const DWORD wait = WaitForSingleObject(mutex.get(), waitMs);
-    return UniqueMutexHold(wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED ? mutex.get() : nullptr);
+    return InterlockedCompareExchange(&count, 0, 0);
 }
 
-// The cross-process locks of one line; neither got, the line is written anyway.
-struct FileTurn {
-    UniqueMutexHold file;
-    UniqueMutexHold stalledWriters;  // after the file's lock: given back first
+// Waits for a lock as far as its watch says; turns: the lock's turns read before the wait.
+UniqueMutexHold Take(const UniqueKernelHandle& lock, LogLockWatch& watch, LONG turns) noexcept
+{
+    if (!lock) return UniqueMutexHold();
+    UniqueMutexHold hold = HoldMutex(lock.get(), watch.WaitMs());
+    watch.Waited(static_cast<bool>(hold), turns, GetTickCount());
+    return hold;
+}
+
+// The cross-process side of a line's turn, for as long as the line is written. Neither lock got, the line is
+// written anyway.
+class FileTurn {
+public:
+    FileTurn() noexcept
+    {
+        if (!g_logFileLock) return;
+        for (int attempt = 0;; ++attempt) {
+            if (g_fileLockWatch.Asks(GetTickCount()))
+                m_file = Take(g_logFileLock, g_fileLockWatch, ReadCount(g_counts->turns));
+            if (m_file) {
+                InterlockedIncrement(&g_counts->turns);
+                if (ReadCount(g_counts->beside) > 0) m_beside = Take(g_besideLock, g_besideLockWatch, 0);
+                return;
+            }
+            InterlockedIncrement(&g_counts->beside);
+            m_counted = true;
+            // A lock that changed hands since it stalled is only busy: waited for once more. One that keeps
+            // changing hands without ever coming to this line is written beside.
+            if (g_fileLockWatch.MayGoBeside(ReadCount(g_counts->turns)) || attempt > 0) break;
+            InterlockedDecrement(&g_counts->beside);
+            m_counted = false;
+        }
+        m_beside = Take(g_besideLock, g_besideLockWatch, 0);
+    }
+    FileTurn(const FileTurn&) = delete;
+    FileTurn& operator=(const FileTurn&) = delete;
+    ~FileTurn()
+    {
+        if (m_counted) InterlockedDecrement(&g_counts->beside);
+    }
+
+private:
+    UniqueMutexHold m_file;
+    UniqueMutexHold m_beside;  // after the file's lock: given back first
+    bool m_counted = false;    // counted beside the file's lock
 };
 
-FileTurn LockLogFile() noexcept
+// Closes the cross-process locks and counts; the next lines forget what earlier ones found.
+void ForgetFileLocks() noexcept
 {
-    FileTurn turn;
-    if (!g_logFileLock) return turn;
-    const bool wasStalled = g_logLockStalled;
-    turn.file = Hold(g_logFileLock, wasStalled ? kStalledLogLockWaitMs : kLogLockWaitMs);
-    g_logLockStalled = !turn.file;
-    // Also the first line after the lock came back: others may still be writing without it.
-    if (wasStalled || !turn.file) turn.stalledWriters = Hold(g_stalledWritersLock, kStalledLogLockWaitMs);
-    return turn;
+    g_logFileLock.reset();
+    g_besideLock.reset();
+    g_fileLockWatch = LogLockWatch();
+    g_besideLockWatch = LogLockWatch();
+    g_counts = &g_ownCounts;
+    g_ownCounts = {};
+    g_countsView.reset();
+    g_countsMapping.reset();
+}
+
+// Opens the writers' counts of the log file whose lock has this name; ERROR_SUCCESS, or why they are this
+// process's own.
+DWORD ShareWriterCounts(const wchar_t* lockName) noexcept
+{
+    wchar_t name[kLogLockNameCapacity];
+    if (!JoinBounded(name, kLogLockNameCapacity, lockName, L".counts")) return ERROR_BUFFER_OVERFLOW;
+    g_countsMapping.reset(
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(WriterCounts), name));
+    if (!g_countsMapping) return GetLastError();
+    g_countsView.reset(MapViewOfFile(g_countsMapping.get(), FILE_MAP_WRITE, 0, 0, sizeof(WriterCounts)));
+    if (!g_countsView) return GetLastError();
+    g_counts = static_cast<WriterCounts*>(g_countsView.get());
+    return ERROR_SUCCESS;
 }
 
 // The file keeps the line ends of a text-mode file: every line feed, also one inside a logged text, is
@@ -69,15 +141,14 @@ std::string WithCrLf(const std::string& text)
     return out;
 }
 
-// The line's turn: the in-process lock, then the cross-process lock when it can be had; both given back
-// however the write ends.
+// The line's turn: the in-process lock, then the cross-process side; both given back however the write ends.
 class LineTurn {
 public:
-    LineTurn() noexcept : m_process(HoldExclusive(g_logLock)), m_file(LockLogFile()) {}
+    LineTurn() noexcept : m_process(HoldExclusive(g_logLock)) {}
 
 private:
     UniqueSrwExclusive m_process;
-    FileTurn m_file;  // after the in-process lock: given back first
+    FileTurn m_file;  // after the in-process lock: taken after it and given back first
 };
 
 // Formats and writes one line; a line that cannot be formatted for want of memory is lost, the program goes on.
@@ -125,24 +196,28 @@ LogSwitch ReadLogSwitch(const wchar_t* valueName)
 
 int InitLog(const wchar_t* logPath, const wchar_t* valueName)
 {
-    const UniqueSrwExclusive turn = HoldExclusive(g_logLock);
-    g_logEnabled = 0;
-    g_logPath[0] = L'\0';
     int enabled = 0;
-    if (logPath != nullptr && logPath[0] != L'\0' && CopyBounded(g_logPath, logPath))
-        enabled = ReadLogSwitch(valueName).On() ? 1 : 0;
-    g_logFileLock.reset();
-    g_stalledWritersLock.reset();
-    g_logLockStalled = false;
-    if (enabled) {
-        wchar_t lockName[kLogLockNameCapacity];
-        FormatLogLockName(g_logPath, lockName, kLogLockNameCapacity);
-        g_logFileLock.reset(CreateMutexW(nullptr, FALSE, lockName));
-        wchar_t stalledName[kLogLockNameCapacity];
-        if (JoinBounded(stalledName, kLogLockNameCapacity, lockName, L".stalled"))
-            g_stalledWritersLock.reset(CreateMutexW(nullptr, FALSE, stalledName));
+    DWORD countsFault = ERROR_SUCCESS;
+    {
+        const UniqueSrwExclusive turn = HoldExclusive(g_logLock);
+        g_logEnabled = 0;
+        g_logPath[0] = L'\0';
+        if (logPath != nullptr && logPath[0] != L'\0' && CopyBounded(g_logPath, logPath))
+            enabled = ReadLogSwitch(valueName).On() ? 1 : 0;
+        ForgetFileLocks();
+        if (enabled) {
+            wchar_t lockName[kLogLockNameCapacity];
+            FormatLogLockName(g_logPath, lockName, kLogLockNameCapacity);
+            g_logFileLock.reset(CreateMutexW(nullptr, FALSE, lockName));
+            wchar_t besideName[kLogLockNameCapacity];
+            if (JoinBounded(besideName, kLogLockNameCapacity, lockName, L".stalled"))
+                g_besideLock.reset(CreateMutexW(nullptr, FALSE, besideName));
+            countsFault = ShareWriterCounts(lockName);
+        }
+        g_logEnabled = enabled;
     }
-    g_logEnabled = enabled;
+    // Lines beside a stuck holder's lock then keep out of this process's other lines only.
+    if (countsFault != ERROR_SUCCESS) WriteLogNum(L"Log writers' counts not shared", static_cast<int>(countsFault));
     return enabled;
 }
 
@@ -166,10 +241,9 @@ int WriteLogNum(const wchar_t* name, int number)
 
 int CloseLog()
 {
-    // Each line opens and closes the file itself; only the cross-process lock stays open between lines.
+    // Each line opens and closes the file itself; only the cross-process locks and counts stay open between lines.
     const UniqueSrwExclusive turn = HoldExclusive(g_logLock);
-    g_logFileLock.reset();
-    g_stalledWritersLock.reset();
+    ForgetFileLocks();
     return 1;
 }
 

@@ -14,13 +14,17 @@ bool IsSeparator(wchar_t c) noexcept
 // Null where the system lacks it.
 SetDefaultDllDirectoriesFn FindSetDefaultDllDirectories() noexcept
 {
-    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    if (kernel == nullptr) return nullptr;
     return reinterpret_cast<SetDefaultDllDirectoriesFn>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+        reinterpret_cast<void*>(FindSystemFunction(L"kernel32.dll", "SetDefaultDllDirectories")));
 }
 
 }  // namespace
+
+FARPROC FindSystemFunction(const wchar_t* library, const char* name) noexcept
+{
+    const HMODULE module = GetModuleHandleW(library);
+    return module != nullptr ? GetProcAddress(module, name) : nullptr;
+}
 
 bool IsFullyQualifiedPath(const wchar_t* path) noexcept
 {

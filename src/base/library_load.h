@@ -34,5 +34,10 @@ bool LibrarySearchFlagsKnown() noexcept;
 // the default directories where the system knows them, otherwise an empty DLL directory.
 void KeepCurrentFolderOutOfLibrarySearch() noexcept;
 
+// A function of a system library the program already has loaded (by its import table), found when the program
+// runs; null where this system lacks the library or the function. For functions newer than the oldest
+// system the program supports, which it must not import.
+[[nodiscard]] FARPROC FindSystemFunction(const wchar_t* library, const char* name) noexcept;
+
 // Loads a bare name or a full path as above; a relative path is refused (logged, ERROR_INVALID_NAME).
 [[nodiscard]] UniqueModule LoadDriverLibrary(const wchar_t* path) noexcept;

@@ -1,8 +1,13 @@
 #include "base/named_lock.h"
 
-NamedLock::NamedLock(const wchar_t* name, DWORD waitMs) noexcept : m_mutex(CreateMutexW(nullptr, FALSE, name))
+UniqueMutexHold HoldMutex(HANDLE mutex, DWORD waitMs) noexcept
 {
-    if (!m_mutex) return;
-    const DWORD wait = WaitForSingleObject(m_mutex.get(), waitMs);
-    if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) m_hold.reset(m_mutex.get());
+    if (mutex == nullptr) return UniqueMutexHold();
+    const DWORD wait = WaitForSingleObject(mutex, waitMs);
+    return UniqueMutexHold(wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED ? mutex : nullptr);
+}
+
+NamedLock::NamedLock(const wchar_t* name, DWORD waitMs) noexcept
+    : m_mutex(CreateMutexW(nullptr, FALSE, name)), m_hold(HoldMutex(m_mutex.get(), waitMs))
+{
 }

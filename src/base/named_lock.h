@@ -6,6 +6,10 @@
 
 #include "base/unique_handle.h"
 
+// Waits up to waitMs for the mutex and holds it; empty when it did not come in time or there is no mutex. An
+// abandoned mutex counts as taken.
+[[nodiscard]] UniqueMutexHold HoldMutex(HANDLE mutex, DWORD waitMs) noexcept;
+
 class NamedLock {
 public:
     NamedLock(const wchar_t* name, DWORD waitMs) noexcept;

@@ -71,9 +71,13 @@ public:
     int SetTrayIcon(UINT index, int add);
     // The prepared icon handed to the shell; FALSE when the shell refuses it (no taskbar yet).
     BOOL AddIconToShell();
+    // Lets the shell's "TaskbarCreated" through the window's message filter (a process started elevated).
+    void LetTaskbarCreatedThrough();
     // Keeps a refused icon waiting: added at the shell's "TaskbarCreated" or by the retry timer.
     void WaitForShell();
     void OnIconTimer();
+    // Starts the timer of the next offer of a pending icon, or none when no offer is due.
+    void ScheduleIconOffer(bool notificationArea);
     int OnReloadIcon(WPARAM wParam, LPARAM lParam);
     int DisableIconReg();
 
@@ -169,6 +173,10 @@ public:
 };
 
 extern CMainFrame* g_pMainFrame;
+
+// The message the shell broadcasts when its taskbar was created (anew, e.g. after a restart of the shell); 0
+// when it could not be registered.
+UINT TaskbarCreatedMessage() noexcept;
 
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 

@@ -17,13 +17,6 @@ void OnCommand(CMainFrame& frame, WPARAM wParam)
         frame.OnUniAux(id);
 }
 
-// The shell broadcasts this when its taskbar was created anew (e.g. after a restart of the shell).
-UINT TaskbarCreatedMessage()
-{
-    static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
-    return message;
-}
-
 }  // namespace
 
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept

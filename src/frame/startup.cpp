@@ -119,6 +119,7 @@ int CMainFrame::StartUp()
         return -1;
     }
     // A shell without its taskbar yet (logon) refuses the icon: the process stays and offers it again.
+    LetTaskbarCreatedThrough();
     if (!SetTrayIcon(m_nIconSelected, 1) && !m_fIconPending) {
         WriteLogStr(L"Start ended", L"icon not registered");
         return 0;

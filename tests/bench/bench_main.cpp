@@ -17,10 +17,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bare_tray_start.h"
 #include "base/diagnostic_log.h"
+#include "base/log_format.h"
 #include "base/unique_handle.h"
 #include "config/printer_records.h"
 #include "frame/main_frame.h"
@@ -469,9 +471,41 @@ void BenchQuery(const Options& options)
                 cold > 0 ? 100.0 * inOperation / cold : 0.0, cold > 0 ? 100.0 * repeated / cold : 0.0);
 }
 
+// Two log files of the bench in a folder of their own in the temporary folder: new at the start, removed with
+// the folder at the end.
+class ScratchLogs {
+public:
+    ScratchLogs(const wchar_t* folder, const wchar_t* first, const wchar_t* second)
+        : m_folder(TempFolder() + folder), m_first(m_folder + L"\\" + first), m_second(m_folder + L"\\" + second)
+    {
+        CreateDirectoryW(m_folder.c_str(), nullptr);
+        Remove();
+    }
+    ScratchLogs(const ScratchLogs&) = delete;
+    ScratchLogs& operator=(const ScratchLogs&) = delete;
+    ~ScratchLogs()
+    {
+        Remove();
+        RemoveDirectoryW(m_folder.c_str());
+    }
+    const std::wstring& First() const { return m_first; }
+    const std::wstring& Second() const { return m_second; }
+
+private:
+    void Remove() const
+    {
+        DeleteFileW(m_first.c_str());
+        DeleteFileW(m_second.c_str());
+    }
+    std::wstring m_folder;
+    std::wstring m_first;
+    std::wstring m_second;
+};
+
 // The popup: its menu with all 79 extra items built as the start-up builds it (from a cold setup-data cache),
 // then shown until the menu loop first goes idle, i.e. after its first paint; against a plain menu of the
-// same captions without owner drawing.
+// same captions without owner drawing. With the log on, the popup writes lines for every item it builds and
+// draws: once with the log's lock free, once while another writer holds the lock for good.
 WNDPROC g_frameProc = nullptr;
 double g_idleAt = 0;
 
@@ -495,6 +529,50 @@ double ShowUntilPainted(HWND window, HMENU popup)
     return g_idleAt;
 }
 
+// A writer of the log stuck for good while it holds the file's lock (suspended, or hung on its disk): a thread
+// of this process that takes the lock of the log file and keeps it until the object goes.
+class StuckLogLockHolder {
+public:
+    explicit StuckLogLockHolder(const std::wstring& logPath)
+        : m_held(CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_release(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+    {
+        wchar_t name[kLogLockNameCapacity];
+        FormatLogLockName(logPath.c_str(), name, kLogLockNameCapacity);
+        m_lock.reset(CreateMutexW(nullptr, FALSE, name));
+        if (!m_lock || !m_held || !m_release) return;
+        m_thread = std::thread([this] {
+            if (WaitForSingleObject(m_lock.get(), 5000) != WAIT_OBJECT_0) return;
+            SetEvent(m_held.get());
+            WaitForSingleObject(m_release.get(), INFINITE);
+            ReleaseMutex(m_lock.get());
+        });
+        m_holding = WaitForSingleObject(m_held.get(), 10000) == WAIT_OBJECT_0;
+    }
+    StuckLogLockHolder(const StuckLogLockHolder&) = delete;
+    StuckLogLockHolder& operator=(const StuckLogLockHolder&) = delete;
+    ~StuckLogLockHolder()
+    {
+        if (m_release) SetEvent(m_release.get());
+        if (m_thread.joinable()) m_thread.join();
+    }
+    bool Holding() const { return m_holding; }
+
+private:
+    UniqueKernelHandle m_lock;
+    UniqueKernelHandle m_held;
+    UniqueKernelHandle m_release;
+    std::thread m_thread;
+    bool m_holding = false;
+};
+
+std::size_t CountLines(const std::wstring& path)
+{
+    const std::string bytes = ReadBytes(path);
+    std::size_t lines = 0;
+    for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2)) ++lines;
+    return lines;
+}
+
 void BenchPopup(const Options& options)
 {
     const wchar_t* driver = L"QS Bench Popup";
@@ -508,8 +586,13 @@ void BenchPopup(const Options& options)
         return;
     }
     SetLastWrite(DriverDirectory() + L"\\QSBPOP.INF", SystemNow() - 36000000000ull);  // a settled file
-    EnableLog(false);
-    InitLog(nullptr, L"Q_SIC");  // this process measures with the log off, as the program runs by default
+    // The popup's two log files: one whose lock is free, one whose lock a stuck writer holds for good.
+    const ScratchLogs logs(L"qs_bench_popup_log", L"free.log", L"stuck.log");
+    const std::wstring& freeLog = logs.First();
+    const std::wstring& stuckLog = logs.Second();
+    EnableLog(true);  // read by InitLog only: the rounds without the log init it with no path
+    const StuckLogLockHolder stuck(stuckLog);
+    if (!stuck.Holding()) std::printf("\npopup: the stuck writer could not take the log's lock\n");
     const std::wstring library = DriverDirectory() + L"\\" + kPopupLibrary;
     auto* frame = new CMainFrame;  // the process's one frame, as in the program; never deleted
     frame->m_hResDll.reset(LoadLibraryExW(library.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
@@ -524,14 +607,22 @@ void BenchPopup(const Options& options)
     g_frameProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(frame->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EndMenuWhenIdle)));
 
-    std::vector<double> build, shownProgram, plainBuild, shownPlain;
+    // The menus measured, in the order of the first round; later rounds rotate it.
+    enum Kind { kPlain, kLogOff, kLogOn, kLogStuck, kKinds };
+    std::vector<double> built[kKinds];
+    std::vector<double> shown[kKinds];
     for (int round = 0; round < options.rounds; ++round) {
-        for (int k = 0; k < 2; ++k) {
-            const bool program = (round + k) % 2 == 0;
+        for (int k = 0; k < kKinds; ++k) {
+            const int kind = (round + k) % kKinds;
+            // The program runs with the log off by default; the plain menu writes no line either way.
+            InitLog(kind == kLogOn ? freeLog.c_str() : kind == kLogStuck ? stuckLog.c_str() : nullptr, kLogSwitchValue);
+            // A writer that has been at work while the holder was stuck knows of the stall: its first wait for
+            // the lock ran out before this popup (once per stall and process, not measured).
+            if (kind == kLogStuck) WriteLog(L"the log's lock is held by a stuck writer");
             ClearSetupDataCache();
             UniqueMenu popup(CreatePopupMenu());
             const double start = NowMs();
-            if (program) {
+            if (kind != kPlain) {
                 const SetupDataOperation startUp;
                 frame->AddExMenu(popup.get());
             } else {
@@ -540,26 +631,39 @@ void BenchPopup(const Options& options)
                     if (LoadStringW(resources, id, caption, kTextCapacity) > 0)
                         AppendMenuW(popup.get(), MF_STRING, id, caption);
             }
-            const double built = NowMs();
+            const double builtAt = NowMs();
             const double idle = ShowUntilPainted(frame->m_hWnd, popup.get());
-            (program ? build : plainBuild).push_back(built - start);
-            if (idle > 0) (program ? shownProgram : shownPlain).push_back(idle - start);
+            built[kind].push_back(builtAt - start);
+            if (idle > 0) shown[kind].push_back(idle - start);
             for (int i = 0; i < frame->m_nExMenuItems; ++i) {  // the next round builds the records anew
                 frame->m_ExMenuItems[i].m_nID = 0;
                 frame->m_ExMenuItems[i].m_hBitmap.reset();
             }
         }
     }
+    InitLog(nullptr, kLogSwitchValue);
+    EnableLog(false);
     frame->ReleaseDriverLibraries();
     DeleteTestPrinter(printer);
+    const std::size_t linesPerPopup = CountLines(freeLog) / static_cast<std::size_t>(options.rounds);
 
     Header("The popup with all 79 extra items (cold setup-data cache, as at start-up)");
-    const double plainShown = Median(shownPlain);
+    const double plainShown = Median(shown[kPlain]);
     Row("plain menu of the same captions: built and first painted", plainShown, "ms", plainShown);
-    Row("plain menu: built", Median(plainBuild), "ms", plainShown);
-    Row("program's menu: built (AddExMenu)", Median(build), "ms", plainShown);
-    Row("program's menu: built and first painted (owner-drawn)", Median(shownProgram), "ms", plainShown);
+    Row("plain menu: built", Median(built[kPlain]), "ms", plainShown);
+    Row("program's menu: built (AddExMenu)", Median(built[kLogOff]), "ms", plainShown);
+    Row("program's menu: built and first painted (owner-drawn)", Median(shown[kLogOff]), "ms", plainShown);
     Row("ten questions by a fresh read and parse each (as before)", 10 * g_freshQuestionUs / 1000.0, "ms", plainShown);
+    Row("program's menu, log on: built and first painted", Median(shown[kLogOn]), "ms", plainShown);
+
+    char title[200];
+    std::snprintf(title, sizeof title,
+                  "The popup, log on (%zu lines), while another writer holds the log's lock for good", linesPerPopup);
+    Header(title);
+    const double logOn = Median(shown[kLogOn]);
+    Row("log on, the lock free: built and first painted (baseline)", logOn, "ms", logOn);
+    Row("log on, the lock held by a stuck writer: built, first painted", Median(shown[kLogStuck]), "ms", logOn,
+        "<= 1.1");
 }
 
 // One log line of the program, written by the program's own functions in this process (the cross-process lock,
@@ -567,12 +671,9 @@ void BenchPopup(const Options& options)
 // file in the same folder.
 void BenchLogLine(const Options& options)
 {
-    const std::wstring folder = TempFolder() + L"qs_bench_log";
-    const std::wstring logPath = folder + L"\\Q_S40IC.LOG";
-    const std::wstring plainPath = folder + L"\\plain.log";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    DeleteFileW(logPath.c_str());
-    DeleteFileW(plainPath.c_str());
+    const ScratchLogs logs(L"qs_bench_log", L"Q_S40IC.LOG", L"plain.log");
+    const std::wstring& logPath = logs.First();
+    const std::wstring& plainPath = logs.Second();
     EnableLog(true);
     if (!InitLog(logPath.c_str(), kLogSwitchValue)) {
         std::printf("\nlog line: the log could not be switched on\n");
@@ -607,9 +708,6 @@ void BenchLogLine(const Options& options)
     }
     InitLog(nullptr, kLogSwitchValue);
     EnableLog(false);
-    DeleteFileW(logPath.c_str());
-    DeleteFileW(plainPath.c_str());
-    RemoveDirectoryW(folder.c_str());
 
     char title[160];
     std::snprintf(title, sizeof title, "One line of the program's log (log on, %zu bytes)", line.size());

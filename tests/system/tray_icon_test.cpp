@@ -126,6 +126,9 @@ TEST_F(TrayIcon, ComesBackWithItsImageWhenTheTaskbarIsCreatedAgain)
     Process program;
     HWND frame = StartRunningInstance(program, L"/P \"Bench Icon\"");
     ASSERT_NE(frame, nullptr);
+    // A process started elevated hears the shell's announcement only through its message filter. Wine has no
+    // such filter and delivers it anyway; its filter functions exist and report success.
+    EXPECT_EQ(CountLogLines(program.Id(), "TaskbarCreated let through the message filter"), 1);
     ASSERT_TRUE(SetRecordValue(L"TrayIconSelected", 1));
     PostMessageW(frame, WM_USER + 200, 0, 0);
     ASSERT_EQ(VisibleMark(1), 1);

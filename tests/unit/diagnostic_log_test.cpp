@@ -247,15 +247,39 @@ TEST_F(DiagnosticLog, WritersInSeveralProcessesAtOnceLoseNoLine)
     SetSwitch(REG_DWORD, nullptr, 0);
 }
 
+namespace {
+
+// Polls the test's log file until it holds that many lines; false at the deadline.
+bool WaitForWrittenLines(std::size_t lines, DWORD timeoutMs)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const std::string content = ReadFile(kLogFile);
+        std::size_t count = 0;
+        for (std::size_t at = content.find("\r\n"); at != std::string::npos; at = content.find("\r\n", at + 2)) ++count;
+        if (count >= lines) return true;
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(10);
+    }
+}
+
+}  // namespace
+
 TEST_F(DiagnosticLog, WritersKeepTheirLinesWholeAfterTheLockStalled)
 {
-    // This thread holds the file's lock as a stuck peer would: for good, or until its writers' first wait ran out.
+    // This thread holds the file's lock as a stuck peer would: for good, or until the writers have written a
+    // quarter of their lines beside it. Then the writers that went beside the lock meet one that gets it: another
+    // of them, or this process, which has not waited for the lock and writes as many lines at once.
     struct Case {
         const char* what;
-        DWORD releaseAfterMs;  // INFINITE: held until the writers are done
-        int lines;             // each
+        bool release;
+        bool writeHere;  // after the release
+        int writers;
+        int lines;  // each
     };
-    const Case cases[] = {{"held for good", INFINITE, 40}, {"released after 2.5 s", 2500, 1000}};
+    const Case cases[] = {{"held for good", false, false, 2, 40},
+                          {"given back while two write beside it", true, false, 2, 1000},
+                          {"given back to a writer that did not wait, while two write beside it", true, true, 2, 2000}};
     const DWORD one = 1;
     SetSwitch(REG_DWORD, &one, 4);
     wchar_t lockName[kLogLockNameCapacity];
@@ -266,18 +290,28 @@ TEST_F(DiagnosticLog, WritersKeepTheirLinesWholeAfterTheLockStalled)
         DeleteFileW(kLogFile.c_str());
         ASSERT_EQ(WaitForSingleObject(lock.get(), 5000), WAIT_OBJECT_0) << c.what;
         {
-            const LogWriters writers(2, c.lines);
+            const LogWriters writers(c.writers, c.lines);
             ASSERT_TRUE(writers.Started()) << c.what;
-            if (c.releaseAfterMs != INFINITE) {
-                Sleep(c.releaseAfterMs);
+            if (c.release) {
+                // The writers' first waits run out (2 s each), then their lines go beside the lock.
+                EXPECT_TRUE(
+                    WaitForWrittenLines(static_cast<std::size_t>(c.writers * c.lines / 4), 60000 * testenv::Slowdown()))
+                    << c.what;
                 ReleaseMutex(lock.get());
+            }
+            if (c.writeHere) {
+                ASSERT_EQ(InitLog(kLogFile.c_str(), L"Q_SIC"), 1) << c.what;
+                for (int i = 0; i < c.lines; ++i) WriteLogNum(L"seq", i);
+                InitLog(nullptr, L"Q_SIC");
             }
             EXPECT_TRUE(writers.Succeeded()) << c.what;
         }
-        if (c.releaseAfterMs == INFINITE) ReleaseMutex(lock.get());
+        if (!c.release) ReleaseMutex(lock.get());
         const WrittenLog log = ReadWrittenLog();
-        EXPECT_EQ(log.lines, static_cast<std::size_t>(2 * c.lines)) << c.what;
+        const int processes = c.writers + (c.writeHere ? 1 : 0);
+        EXPECT_EQ(log.lines, static_cast<std::size_t>(processes * c.lines)) << c.what;
         EXPECT_EQ(log.broken, 0u) << c.what;
+        EXPECT_EQ(log.processes, static_cast<std::size_t>(processes)) << c.what;
         EXPECT_LT(log.longestGapMs, 1000u) << c.what;  // the first wait is the only long one
     }
     SetSwitch(REG_DWORD, nullptr, 0);
