@@ -23,24 +23,29 @@ wchar_t g_logPath[kTextCapacity] = {};
 // alone do not (Wine puts two appends at the same end of the file). A line waits for the file's lock and, holding
 // it, raises the lock's turns. A wait that runs out takes the holder as stuck (suspended, or hung on its disk), and
 // then a line does not wait for the lock, and looks whether it is free only once a second: while the lock's turns
-// stay where they were before that wait, lines count themselves beside it and take the lock of the writers beside
-// it, which keeps them out of one another. Once the turns move, the holder is back and lines wait for it again.
-// A writer with the file's lock takes the writers' lock too while any writer is counted beside it. A line beside
-// the lock counts itself before it reads the turns, and a writer with the lock raises the turns before it reads
-// the count: whichever comes second sees the other, so the two never write at once.
+// stay where they were before that wait, lines go beside it and take the lock of the writers beside it, which
+// keeps them out of one another. Once the turns move, the holder is back and lines wait for it again.
+// A line beside the lock notes the time before it reads the turns, and a writer with the lock raises the turns
+// before it reads that time and, when a line went beside a moment ago, takes the lock beside too: whichever comes
+// second sees the other, so the two never write at once. A time, unlike a count, cannot stay raised when a writer
+// dies in the middle of its line.
 UniqueKernelHandle g_logFileLock;
 LogLockWatch g_fileLockWatch;
-// The lock of the writers beside the file's lock. Taken only for a line's write, never while waiting for the
-// file's lock, so a holder stuck with the file's lock seldom holds this one too; when it does, this one is waited
-// for no more either, and lines are written without a lock.
+// The lock of the writers beside the file's lock, taken only for a line's write.
 UniqueKernelHandle g_besideLock;
 LogLockWatch g_besideLockWatch;
+// A writer holds the lock beside for one write: a line that holds the file's lock, or has waited for it in vain
+// already, waits only this long for it.
+constexpr DWORD kBesideShortWaitMs = 50;
+// How long after a line went beside the lock a writer with the lock takes the lock beside too: longer than such a
+// line can take from noting the time to the end of its write, its wait for the lock beside included.
+constexpr DWORD kBesideRecentMs = 2 * kLogLockWaitMs + 1000;
 
-// The counts the writers of one file share, in a small named mapping beside the lock (the lock's name and
-// ".counts"); the same two 32-bit numbers in every writer, whatever its bitness.
+// What the writers of one file share, in a small named mapping beside the lock (the lock's name and ".counts");
+// the same two 32-bit numbers in every writer, whatever its bitness.
 struct WriterCounts {
-    LONG turns;   // how often the file's lock was taken
-    LONG beside;  // lines being written without it
+    LONG turns;        // how often the file's lock was taken
+    LONG besideSince;  // the tick count when a line last went beside the lock; 0 never
 };
 static_assert(sizeof(WriterCounts) == 8, "shared with the other writers of the file");
 UniqueKernelHandle g_countsMapping;
@@ -53,11 +58,19 @@ LONG ReadCount(LONG& count) noexcept
     return InterlockedCompareExchange(&count, 0, 0);
 }
 
-// Waits for a lock as far as its watch says; turns: the lock's turns read before the wait.
-UniqueMutexHold Take(const UniqueKernelHandle& lock, LogLockWatch& watch, LONG turns) noexcept
+bool WentBesideRecently() noexcept
+{
+    const auto since = static_cast<DWORD>(ReadCount(g_counts->besideSince));
+    return since != 0 && GetTickCount() - since < kBesideRecentMs;
+}
+
+// Waits for a lock as far as its watch says, and no longer than capMs; turns: the lock's turns read before the
+// wait.
+UniqueMutexHold Take(const UniqueKernelHandle& lock, LogLockWatch& watch, LONG turns, DWORD capMs = INFINITE) noexcept
 {
     if (!lock) return UniqueMutexHold();
-    UniqueMutexHold hold = HoldMutex(lock.get(), watch.WaitMs());
+    const DWORD waitMs = watch.WaitMs() < capMs ? watch.WaitMs() : capMs;
+    UniqueMutexHold hold = HoldMutex(lock.get(), waitMs);
     watch.Waited(static_cast<bool>(hold), turns, GetTickCount());
     return hold;
 }
@@ -69,35 +82,29 @@ public:
     FileTurn() noexcept
     {
         if (!g_logFileLock) return;
+        bool waitedInVain = false;
         for (int attempt = 0;; ++attempt) {
-            if (g_fileLockWatch.Asks(GetTickCount()))
+            if (g_fileLockWatch.Asks(GetTickCount())) {
+                const bool waits = g_fileLockWatch.WaitMs() != 0;
                 m_file = Take(g_logFileLock, g_fileLockWatch, ReadCount(g_counts->turns));
+                waitedInVain = waitedInVain || (waits && !m_file);
+            }
             if (m_file) {
                 InterlockedIncrement(&g_counts->turns);
-                if (ReadCount(g_counts->beside) > 0) m_beside = Take(g_besideLock, g_besideLockWatch, 0);
+                if (WentBesideRecently()) m_beside = Take(g_besideLock, g_besideLockWatch, 0, kBesideShortWaitMs);
                 return;
             }
-            InterlockedIncrement(&g_counts->beside);
-            m_counted = true;
+            InterlockedExchange(&g_counts->besideSince, static_cast<LONG>(GetTickCount() | 1));
             // A lock that changed hands since it stalled is only busy: waited for once more. One that keeps
             // changing hands without ever coming to this line is written beside.
             if (g_fileLockWatch.MayGoBeside(ReadCount(g_counts->turns)) || attempt > 0) break;
-            InterlockedDecrement(&g_counts->beside);
-            m_counted = false;
         }
-        m_beside = Take(g_besideLock, g_besideLockWatch, 0);
-    }
-    FileTurn(const FileTurn&) = delete;
-    FileTurn& operator=(const FileTurn&) = delete;
-    ~FileTurn()
-    {
-        if (m_counted) InterlockedDecrement(&g_counts->beside);
+        m_beside = Take(g_besideLock, g_besideLockWatch, 0, waitedInVain ? kBesideShortWaitMs : INFINITE);
     }
 
 private:
     UniqueMutexHold m_file;
     UniqueMutexHold m_beside;  // after the file's lock: given back first
-    bool m_counted = false;    // counted beside the file's lock
 };
 
 // Closes the cross-process locks and counts; the next lines forget what earlier ones found.

@@ -28,9 +28,9 @@ public:
             m_turnsAtStall = turns;
         }
     }
-    // For a line without the lock, with the lock's turns read after the line counted itself beside the lock:
-    // true while nobody has had the lock since it stalled (the stuck holder still has it), and the line goes
-    // beside it; false once it changed hands: its holder is back and the lock only busy, so the line waits for it.
+    // For a line without the lock, with the lock's turns read after its wait: true while nobody has had the lock
+    // since it stalled (the stuck holder still has it), and the line goes beside it; false once it changed hands:
+    // its holder is back and the lock only busy, so the line waits for it.
     bool MayGoBeside(long turns) noexcept
     {
         if (m_stalled && turns == m_turnsAtStall) return true;

@@ -13,6 +13,7 @@
 
 #include "base/diagnostic_log.h"
 #include "base/log_format.h"
+#include "base/log_lock_watch.h"
 #include "base/unique_handle.h"
 #include "support/files.h"
 #include "support/paths.h"
@@ -314,5 +315,41 @@ TEST_F(DiagnosticLog, WritersKeepTheirLinesWholeAfterTheLockStalled)
         EXPECT_EQ(log.processes, static_cast<std::size_t>(processes)) << c.what;
         EXPECT_LT(log.longestGapMs, 1000u) << c.what;  // the first wait is the only long one
     }
+    SetSwitch(REG_DWORD, nullptr, 0);
+}
+
+TEST_F(DiagnosticLog, AStuckHolderOfBothLocksIsWaitedForOnce)
+{
+    // A stuck writer holds both the file's lock and the lock beside it (no writer of this program does, but one
+    // that a stuck lock left without its turn may meet such a pair): the next line waits for the stuck holder once.
+    const DWORD one = 1;
+    SetSwitch(REG_DWORD, &one, 4);
+    wchar_t lockName[kLogLockNameCapacity];
+    FormatLogLockName(kLogFile.c_str(), lockName, kLogLockNameCapacity);
+    const std::wstring besideName = std::wstring(lockName) + L".stalled";
+    ASSERT_EQ(InitLog(kLogFile.c_str(), L"Q_SIC"), 1);
+    ASSERT_EQ(WriteLogNum(L"seq", 0), 1);
+    const UniqueKernelHandle held(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const UniqueKernelHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread holder([&] {
+        const UniqueKernelHandle file(CreateMutexW(nullptr, FALSE, lockName));
+        const UniqueKernelHandle beside(CreateMutexW(nullptr, FALSE, besideName.c_str()));
+        WaitForSingleObject(file.get(), INFINITE);
+        WaitForSingleObject(beside.get(), INFINITE);
+        SetEvent(held.get());
+        WaitForSingleObject(done.get(), INFINITE);
+        ReleaseMutex(beside.get());
+        ReleaseMutex(file.get());
+    });
+    WaitForSingleObject(held.get(), INFINITE);
+    EXPECT_EQ(WriteLogNum(L"seq", 1), 1);
+    EXPECT_EQ(WriteLogNum(L"seq", 2), 1);
+    SetEvent(done.get());
+    holder.join();
+    const WrittenLog log = ReadWrittenLog();
+    EXPECT_EQ(log.lines, 3u);
+    EXPECT_EQ(log.broken, 0u);
+    // The stuck holder is discovered by one wait; a second one in the same line would double it.
+    EXPECT_LT(log.longestGapMs, 2 * kLogLockWaitMs);
     SetSwitch(REG_DWORD, nullptr, 0);
 }
