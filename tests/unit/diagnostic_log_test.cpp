@@ -353,3 +353,112 @@ TEST_F(DiagnosticLog, AStuckHolderOfBothLocksIsWaitedForOnce)
     EXPECT_LT(log.longestGapMs, 2 * kLogLockWaitMs);
     SetSwitch(REG_DWORD, nullptr, 0);
 }
+
+namespace {
+
+// The two numbers the writers of the test's log file share: the lock's turns and the tick a line last went beside.
+struct SharedCounts {
+    UniqueKernelHandle mapping;
+    UniqueMapView view;
+    LONG* turns = nullptr;
+    LONG* besideSince = nullptr;
+    explicit SharedCounts(const wchar_t* lockName)
+    {
+        const std::wstring name = std::wstring(lockName) + L".counts";
+        mapping.reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, name.c_str()));
+        if (mapping) view.reset(MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, 8));
+        if (view) {
+            turns = static_cast<LONG*>(view.get());
+            besideSince = turns + 1;
+        }
+    }
+};
+
+// Leaves the named mutex abandoned: a thread takes it and ends without giving it back.
+void AbandonMutex(const std::wstring& name)
+{
+    std::thread([&] {
+        const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+        WaitForSingleObject(mutex, INFINITE);
+        CloseHandle(mutex);
+    }).join();
+}
+
+// Whether anyone took the named mutex since it was abandoned; gives it back either way.
+bool TakenSinceAbandoned(const std::wstring& name)
+{
+    DWORD wait = WAIT_FAILED;
+    std::thread([&] {
+        const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+        wait = WaitForSingleObject(mutex, 5000);
+        if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) ReleaseMutex(mutex);
+        CloseHandle(mutex);
+    }).join();
+    return wait == WAIT_OBJECT_0;
+}
+
+}  // namespace
+
+TEST_F(DiagnosticLog, AWriterWithTheLockSeesALineBesideItInTheSameTick)
+{
+    // A line beside the lock noted the tick, and a writer that gets the lock reads the same tick: it takes the lock
+    // beside too (here left abandoned, so taking it shows), or the two write at once.
+    const DWORD one = 1;
+    SetSwitch(REG_DWORD, &one, 4);
+    wchar_t lockName[kLogLockNameCapacity];
+    FormatLogLockName(kLogFile.c_str(), lockName, kLogLockNameCapacity);
+    const std::wstring besideName = std::wstring(lockName) + L".stalled";
+    ASSERT_EQ(InitLog(kLogFile.c_str(), L"Q_SIC"), 1);
+    const SharedCounts counts(lockName);
+    ASSERT_NE(counts.besideSince, nullptr);
+    // The writer reads the noted tick itself only now and then (a tick later, the line is seen anyway): many tries.
+    int unseen = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        AbandonMutex(besideName);
+        // A fresh, even tick: the beside line notes it as the writers do, made odd so that it is never 0.
+        const DWORD before = GetTickCount();
+        DWORD tick = before;
+        while (tick == before || (tick & 1) != 0) tick = GetTickCount();
+        InterlockedExchange(counts.besideSince, static_cast<LONG>(tick | 1));
+        EXPECT_EQ(WriteLogNum(L"seq", attempt), 1);
+        if (!TakenSinceAbandoned(besideName)) ++unseen;
+    }
+    EXPECT_EQ(unseen, 0) << "times the writer with the lock wrote without the lock beside";
+    SetSwitch(REG_DWORD, nullptr, 0);
+}
+
+TEST_F(DiagnosticLog, ALockThatSticksWithItsNextHolderIsWaitedForOnce)
+{
+    // The lock changes hands while a line waits for it, and its next holder sticks: the line waits once.
+    const DWORD one = 1;
+    SetSwitch(REG_DWORD, &one, 4);
+    wchar_t lockName[kLogLockNameCapacity];
+    FormatLogLockName(kLogFile.c_str(), lockName, kLogLockNameCapacity);
+    ASSERT_EQ(InitLog(kLogFile.c_str(), L"Q_SIC"), 1);
+    const SharedCounts counts(lockName);
+    ASSERT_NE(counts.turns, nullptr);
+    ASSERT_EQ(WriteLogNum(L"seq", 0), 1);
+    const UniqueKernelHandle held(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const UniqueKernelHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread holder([&] {
+        const UniqueKernelHandle file(CreateMutexW(nullptr, FALSE, lockName));
+        WaitForSingleObject(file.get(), INFINITE);
+        SetEvent(held.get());
+        // Halfway through the line's wait the lock goes to a writer that raises the turns and sticks: to the
+        // waiting line the same as this thread raising them.
+        Sleep(kLogLockWaitMs / 2);
+        InterlockedIncrement(counts.turns);
+        WaitForSingleObject(done.get(), INFINITE);
+        ReleaseMutex(file.get());
+    });
+    WaitForSingleObject(held.get(), INFINITE);
+    EXPECT_EQ(WriteLogNum(L"seq", 1), 1);
+    EXPECT_EQ(WriteLogNum(L"seq", 2), 1);
+    SetEvent(done.get());
+    holder.join();
+    const WrittenLog log = ReadWrittenLog();
+    EXPECT_EQ(log.lines, 3u);
+    EXPECT_EQ(log.broken, 0u);
+    EXPECT_LT(log.longestGapMs, 2 * kLogLockWaitMs);
+    SetSwitch(REG_DWORD, nullptr, 0);
+}
