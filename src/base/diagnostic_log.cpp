@@ -34,8 +34,8 @@ LogLockWatch g_fileLockWatch;
 // The lock of the writers beside the file's lock, taken only for a line's write.
 UniqueKernelHandle g_besideLock;
 LogLockWatch g_besideLockWatch;
-// A writer holds the lock beside for one write: a line that holds the file's lock, or has waited for it in vain
-// already, waits only this long for it.
+// A writer holds the lock beside for one write: a line that has waited in vain for the file's lock already waits
+// only this long for it (its holder is likely the same stuck writer).
 constexpr DWORD kBesideShortWaitMs = 50;
 // How long after a line went beside the lock a writer with the lock takes the lock beside too: longer than such a
 // line can take from noting the time to the end of its write, its wait for the lock beside included.
@@ -61,7 +61,9 @@ LONG ReadCount(LONG& count) noexcept
 bool WentBesideRecently() noexcept
 {
     const auto since = static_cast<DWORD>(ReadCount(g_counts->besideSince));
-    return since != 0 && GetTickCount() - since < kBesideRecentMs;
+    // Stored odd so that it is never 0: the tick it was taken at is that with its low bit cleared, never one
+    // after the clock's.
+    return since != 0 && GetTickCount() - (since & ~1u) < kBesideRecentMs;
 }
 
 // Waits for a lock as far as its watch says, and no longer than capMs; turns: the lock's turns read before the
@@ -91,13 +93,19 @@ public:
             }
             if (m_file) {
                 InterlockedIncrement(&g_counts->turns);
-                if (WentBesideRecently()) m_beside = Take(g_besideLock, g_besideLockWatch, 0, kBesideShortWaitMs);
+                if (WentBesideRecently()) m_beside = Take(g_besideLock, g_besideLockWatch, 0);
                 return;
             }
             InterlockedExchange(&g_counts->besideSince, static_cast<LONG>(GetTickCount() | 1));
             // A lock that changed hands since it stalled is only busy: waited for once more. One that keeps
-            // changing hands without ever coming to this line is written beside.
-            if (g_fileLockWatch.MayGoBeside(ReadCount(g_counts->turns)) || attempt > 0) break;
+            // changing hands without ever coming to this line is written beside, and so is a line that has waited
+            // in vain already: its next holder is then taken as stuck, not waited for a second time.
+            const LONG turns = ReadCount(g_counts->turns);
+            if (g_fileLockWatch.MayGoBeside(turns) || attempt > 0) break;
+            if (waitedInVain) {
+                g_fileLockWatch.Waited(false, turns, GetTickCount());
+                break;
+            }
         }
         m_beside = Take(g_besideLock, g_besideLockWatch, 0, waitedInVain ? kBesideShortWaitMs : INFINITE);
     }
@@ -217,9 +225,10 @@ int InitLog(const wchar_t* logPath, const wchar_t* valueName)
             FormatLogLockName(g_logPath, lockName, kLogLockNameCapacity);
             g_logFileLock.reset(CreateMutexW(nullptr, FALSE, lockName));
             wchar_t besideName[kLogLockNameCapacity];
+            SetLastError(ERROR_BUFFER_OVERFLOW);
             if (JoinBounded(besideName, kLogLockNameCapacity, lockName, L".stalled"))
                 g_besideLock.reset(CreateMutexW(nullptr, FALSE, besideName));
-            countsFault = ShareWriterCounts(lockName);
+            countsFault = g_besideLock ? ShareWriterCounts(lockName) : GetLastError();
         }
         g_logEnabled = enabled;
     }
