@@ -140,7 +140,8 @@ Found PinnedParseOf(const Location& location)
     const OperationLocations* locations = OperationAccess::Locations(*t_operation, false);
     if (locations == nullptr) return {};
     for (const auto& [name, other] : locations->byName)
-        if (other.checked.view && other.directory == location.directory &&
+        if (other.checked.view &&
+            CompareStringOrdinal(other.directory.c_str(), -1, location.directory.c_str(), -1, TRUE) == CSTR_EQUAL &&
             CompareStringOrdinal(other.path.c_str(), -1, location.path.c_str(), -1, TRUE) == CSTR_EQUAL)
             return other.checked;
     return {};
