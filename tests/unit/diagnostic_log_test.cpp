@@ -318,6 +318,32 @@ TEST_F(DiagnosticLog, WritersKeepTheirLinesWholeAfterTheLockStalled)
     SetSwitch(REG_DWORD, nullptr, 0);
 }
 
+namespace {
+
+// A first line, then two more written while another thread holds what hold(held, done) takes: it signals held once it
+// has it and keeps it until done. The log's lines must all be whole, and the stuck holder waited for once.
+template <typename Hold>
+void ExpectLinesBehindAStuckHolderWaitOnce(Hold hold)
+{
+    ASSERT_EQ(InitLog(kLogFile.c_str(), L"Q_SIC"), 1);
+    ASSERT_EQ(WriteLogNum(L"seq", 0), 1);
+    const UniqueKernelHandle held(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const UniqueKernelHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread holder([&] { hold(held.get(), done.get()); });
+    WaitForSingleObject(held.get(), INFINITE);
+    EXPECT_EQ(WriteLogNum(L"seq", 1), 1);
+    EXPECT_EQ(WriteLogNum(L"seq", 2), 1);
+    SetEvent(done.get());
+    holder.join();
+    const WrittenLog log = ReadWrittenLog();
+    EXPECT_EQ(log.lines, 3u);
+    EXPECT_EQ(log.broken, 0u);
+    // The stuck holder is discovered by one wait; a second one for the same line would double it.
+    EXPECT_LT(log.longestGapMs, 2 * kLogLockWaitMs);
+}
+
+}  // namespace
+
 TEST_F(DiagnosticLog, AStuckHolderOfBothLocksIsWaitedForOnce)
 {
     // A stuck writer holds both the file's lock and the lock beside it (no writer of this program does, but one
@@ -327,30 +353,16 @@ TEST_F(DiagnosticLog, AStuckHolderOfBothLocksIsWaitedForOnce)
     wchar_t lockName[kLogLockNameCapacity];
     FormatLogLockName(kLogFile.c_str(), lockName, kLogLockNameCapacity);
     const std::wstring besideName = std::wstring(lockName) + L".stalled";
-    ASSERT_EQ(InitLog(kLogFile.c_str(), L"Q_SIC"), 1);
-    ASSERT_EQ(WriteLogNum(L"seq", 0), 1);
-    const UniqueKernelHandle held(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    const UniqueKernelHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    std::thread holder([&] {
+    ExpectLinesBehindAStuckHolderWaitOnce([&](HANDLE held, HANDLE done) {
         const UniqueKernelHandle file(CreateMutexW(nullptr, FALSE, lockName));
         const UniqueKernelHandle beside(CreateMutexW(nullptr, FALSE, besideName.c_str()));
         WaitForSingleObject(file.get(), INFINITE);
         WaitForSingleObject(beside.get(), INFINITE);
-        SetEvent(held.get());
-        WaitForSingleObject(done.get(), INFINITE);
+        SetEvent(held);
+        WaitForSingleObject(done, INFINITE);
         ReleaseMutex(beside.get());
         ReleaseMutex(file.get());
     });
-    WaitForSingleObject(held.get(), INFINITE);
-    EXPECT_EQ(WriteLogNum(L"seq", 1), 1);
-    EXPECT_EQ(WriteLogNum(L"seq", 2), 1);
-    SetEvent(done.get());
-    holder.join();
-    const WrittenLog log = ReadWrittenLog();
-    EXPECT_EQ(log.lines, 3u);
-    EXPECT_EQ(log.broken, 0u);
-    // The stuck holder is discovered by one wait; a second one in the same line would double it.
-    EXPECT_LT(log.longestGapMs, 2 * kLogLockWaitMs);
     SetSwitch(REG_DWORD, nullptr, 0);
 }
 
@@ -434,31 +446,18 @@ TEST_F(DiagnosticLog, ALockThatSticksWithItsNextHolderIsWaitedForOnce)
     SetSwitch(REG_DWORD, &one, 4);
     wchar_t lockName[kLogLockNameCapacity];
     FormatLogLockName(kLogFile.c_str(), lockName, kLogLockNameCapacity);
-    ASSERT_EQ(InitLog(kLogFile.c_str(), L"Q_SIC"), 1);
     const SharedCounts counts(lockName);
     ASSERT_NE(counts.turns, nullptr);
-    ASSERT_EQ(WriteLogNum(L"seq", 0), 1);
-    const UniqueKernelHandle held(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    const UniqueKernelHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    std::thread holder([&] {
+    ExpectLinesBehindAStuckHolderWaitOnce([&](HANDLE held, HANDLE done) {
         const UniqueKernelHandle file(CreateMutexW(nullptr, FALSE, lockName));
         WaitForSingleObject(file.get(), INFINITE);
-        SetEvent(held.get());
+        SetEvent(held);
         // Halfway through the line's wait the lock goes to a writer that raises the turns and sticks: to the
         // waiting line the same as this thread raising them.
         Sleep(kLogLockWaitMs / 2);
         InterlockedIncrement(counts.turns);
-        WaitForSingleObject(done.get(), INFINITE);
+        WaitForSingleObject(done, INFINITE);
         ReleaseMutex(file.get());
     });
-    WaitForSingleObject(held.get(), INFINITE);
-    EXPECT_EQ(WriteLogNum(L"seq", 1), 1);
-    EXPECT_EQ(WriteLogNum(L"seq", 2), 1);
-    SetEvent(done.get());
-    holder.join();
-    const WrittenLog log = ReadWrittenLog();
-    EXPECT_EQ(log.lines, 3u);
-    EXPECT_EQ(log.broken, 0u);
-    EXPECT_LT(log.longestGapMs, 2 * kLogLockWaitMs);
     SetSwitch(REG_DWORD, nullptr, 0);
 }
