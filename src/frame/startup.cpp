@@ -114,6 +114,11 @@ int CMainFrame::StartUp()
         CMainFrame& frame;
         ~ReleaseLibraries() { frame.ReleaseDriverLibraries(); }
     } const releaseLibraries{*this};
+    // A library a driver update holds open does not load for now: that proves nothing missing, and no box waits.
+    if (const DWORD fault = PassingReadFault(m_szResDllPath); fault != ERROR_SUCCESS) {
+        WriteLogNum(L"Start ended : driver files not readable", static_cast<int>(fault));
+        return 0;
+    }
     if (!LoadResDll(m_szResDllPath)) {
         WriteLogStr(L"Start ended", L"no resource library");
         return -1;
