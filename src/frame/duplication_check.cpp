@@ -18,7 +18,8 @@ int CMainFrame::DuplicationChk()
     MapNameOrigin origin = MapNameOrigin::Answered;
     if (GetMapFileName(instance_table::ChooseKey(m_szPrinterName, m_szPortName), mapName, &origin) == 0)
         mapName[0] = L'\0';
-    m_fMapNameUnanswered = origin == MapNameOrigin::Unanswered ? 1 : 0;
+    // A copy known by its port alone has no driver to name a map of its own: the default map is its answer.
+    m_fMapNameUnanswered = origin == MapNameOrigin::Unanswered && m_szPrinterName[0] != L'\0' ? 1 : 0;
     {
         // Held from the check until the real window is stored, so that two processes started together for
         // one printer cannot both take its slot while it holds only the placeholder.

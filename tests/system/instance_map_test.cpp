@@ -538,6 +538,15 @@ TEST_F(InstanceMapSystem, RemoveModeThatCannotAskForTheDriversOwnMapSaysItFoundN
     EXPECT_TRUE(again.Running());
     ASSERT_TRUE(CloseAndWait(again, againFrame));
 
+    // A remover that names a port alone, with the spooler stopped: such a copy lives in the default map only,
+    // which was searched, so nothing is left unconfirmed.
+    {
+        const SpoolerDown spooler(L"Q_S40IC.EXE");
+        const RunResult byPort = RunProgram(L"/O \"USB099\" /R", 90000);
+        ASSERT_TRUE(byPort.finished);
+        EXPECT_EQ(byPort.exitCode, 0u);
+    }
+
     // With nothing of the printer's running, a remover that could ask the driver ends as ever.
     const RunResult asked = RunProgram(L"/P \"Bench Map P2\" /R", 20000);
     ASSERT_TRUE(asked.finished);
