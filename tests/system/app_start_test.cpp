@@ -366,8 +366,8 @@ TEST_F(AppStart, DriverFilesHeldByAnotherProgramEndTheStartWithEverythingKept)
         const char* reason;
     };
     const Case cases[] = {
-        {L"QSHELD.INF", "Start ended : setup data not readable : 32"},   // the setup data
-        {L"QSMODEL.INI", "Start ended : model data not readable : 32"},  // names the resource library
+        {L"QSHELD.INF", "Start ended : setup data not readable : 32"},       // the setup data
+        {L"QSMODEL.INI", "Start ended : model data not readable : 32"},      // names the resource library
         {L"Q_SRESENU.DLL", "Start ended : driver files not readable : 32"},  // the resource library itself
     };
     for (const auto& c : cases) {
