@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/bounded_text.h"
+#include "base/log_file_access.h"
 #include "base/log_format.h"
 #include "base/log_lock_watch.h"
 #include "base/named_lock.h"
@@ -167,29 +168,48 @@ private:
 };
 
 // Formats and writes one line; a line that cannot be formatted for want of memory is lost, the program goes on.
+// shareFault: why a log file this line created did not get the entry for the machine's users.
 template <typename Format>
-int WriteLine(Format format) noexcept
+int AppendLine(Format format, DWORD& shareFault) noexcept
 {
+    shareFault = ERROR_SUCCESS;
     if (!g_logEnabled) return 0;
     try {
         const std::string text = WithCrLf(format());
-        // Append access without write access asks the system to put every write at the end of the file, and the
-        // whole line goes in one write. Wine does not make such appends atomic between processes (two writers
-        // can still land at the same offset), so the writers of one file also take a named lock.
+        // The whole line goes in one append. Wine does not make such appends atomic between processes (two
+        // writers can still land at the same offset), so the writers of one file also take a named lock.
         const LineTurn turn;
         // The time is read once the line's turn has come, so the stamps follow the file's order of lines.
         const std::string line = FormatLogPrefix(GetCurrentProcessId(), GetTickCount()) + text;
-        UniqueKernelHandle file(CreateFileW(g_logPath, FILE_APPEND_DATA | SYNCHRONIZE,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        const LogFileOpen open = OpenLogFileForAppend(g_logPath, ShareWithMachineUsers);
+        shareFault = open.shareFault;
         DWORD written = 0;
-        return file && WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
+        return open.file &&
+                       WriteFile(open.file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
                        written == line.size()
                    ? 1
                    : 0;
     } catch (...) {
         return 0;
     }
+}
+
+// Writes one line and, when it created the log file without the entry for the machine's users, says so in the
+// next line: support staff then know why other users' lines are missing.
+template <typename Format>
+int WriteLine(Format format) noexcept
+{
+    DWORD shareFault = ERROR_SUCCESS;
+    const int written = AppendLine(format, shareFault);
+    if (shareFault != ERROR_SUCCESS) {
+        DWORD none = ERROR_SUCCESS;
+        (void)AppendLine(
+            [shareFault] {
+                return FormatLogNum(L"Log file not shared with the machine's users", static_cast<int>(shareFault));
+            },
+            none);
+    }
+    return written;
 }
 
 }  // namespace

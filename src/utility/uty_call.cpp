@@ -1,5 +1,7 @@
 #include "utility/uty_call.h"
 
+#include <sddl.h>
+
 #include <cwchar>
 
 #include "base/diagnostic_log.h"
@@ -35,6 +37,32 @@ bool WaitAnsweringSentMessages(HANDLE object) noexcept
     }
 }
 
+// Every user of the machine may wait on the machine-wide semaphore and give its unit back; nobody but the system
+// and administrators may do more with it.
+constexpr const wchar_t* kMachineSemaphoreSecurity = L"D:(A;;0x00100002;;;AU)(A;;GA;;;SY)(A;;GA;;;BA)";
+constexpr DWORD kMachineSemaphoreAccess = SYNCHRONIZE | SEMAPHORE_MODIFY_STATE;
+
+// Creates the machine-wide semaphore, or opens it when another session made it; ERROR_SUCCESS or why not.
+DWORD OpenMachineSemaphore(const wchar_t* name, UniqueKernelHandle& semaphore) noexcept
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kMachineSemaphoreSecurity, SDDL_REVISION_1, &descriptor,
+                                                              nullptr))
+        return GetLastError();
+    const UniqueHandle<LocalMemTraits> ownedDescriptor(descriptor);
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
+    // Only the rights every user has are asked for, so that another user's semaphore opens too.
+    semaphore.reset(CreateSemaphoreExW(&attributes, 1, 1, name, 0, kMachineSemaphoreAccess));
+    return semaphore ? ERROR_SUCCESS : GetLastError();
+}
+
+// In session 0 the names of the session are the machine's: both semaphores would be one.
+bool SessionNamesAreTheMachines() noexcept
+{
+    DWORD session = 0;
+    return ProcessIdToSessionId(GetCurrentProcessId(), &session) && session == 0;
+}
+
 bool IsEmpty(const wchar_t* text) noexcept
 {
     return text == nullptr || text[0] == L'\0';
@@ -59,6 +87,8 @@ CUtyCall::~CUtyCall()
 
 void CUtyCall::WorkerGivesUnitBack() noexcept
 {
+    // The machine's first: a start in this session that then finds the session's unit free finds it free too.
+    m_machineUnit.reset();
     m_fWorkerRuns = false;  // first: a start that then finds the unit free finds the worker done too
     ReleaseSemaphore(m_hSemaphore.get(), 1, nullptr);
 }
@@ -109,16 +139,46 @@ void CUtyCall::StartUtyCall(const wchar_t* printer, const wchar_t* command)
         return;
     }
 
+    UniqueSemaphoreUnit machineUnit;
+    if (!TakeMachineUnit(printer, machineUnit)) {
+        WriteLog(L"Utility executing in another session");
+        return;
+    }
+
     if (!CopyBounded(m_szPrinter, printer)) return;
     if (ParseUtyCommand(command, m_szDllPath, kTextCapacity, &m_nFunction) != UtyCommandResult::Ok) return;
+    m_machineUnit = std::move(machineUnit);
     m_fWorkerRuns = true;
     HANDLE thread = CreateThread(nullptr, 0, UtyCallThread, this, 0, nullptr);
     if (thread == nullptr) {
         m_fWorkerRuns = false;
+        m_machineUnit.reset();
         return;
     }
-    (void)unit.release();  // the worker gives it back (WorkerGivesUnitBack)
+    (void)unit.release();  // the worker gives both back (WorkerGivesUnitBack)
     m_hThread.reset(thread);
+}
+
+bool CUtyCall::TakeMachineUnit(const wchar_t* printer, UniqueSemaphoreUnit& unit) noexcept
+{
+    if (!m_hMachineSemaphore) {
+        if (SessionNamesAreTheMachines()) return true;
+        wchar_t name[kTextCapacity];
+        if (!BuildMachineUtySemaphoreName(printer, name, kTextCapacity)) {
+            WriteLogNum(L"Machine-wide semaphore not opened", ERROR_BUFFER_OVERFLOW);
+            return true;
+        }
+        WriteLogStr(L"Machine-wide semaphore name", name);
+        const DWORD fault = OpenMachineSemaphore(name, m_hMachineSemaphore);
+        if (fault != ERROR_SUCCESS) {
+            // Squatted by another kind of object, or by one this user may not use: the session's one alone.
+            WriteLogNum(L"Machine-wide semaphore not opened", static_cast<int>(fault));
+            return true;
+        }
+    }
+    if (!TryTake(m_hMachineSemaphore.get())) return false;
+    unit.reset(m_hMachineSemaphore.get());
+    return true;
 }
 
 void CUtyCall::UtyCallMain() noexcept

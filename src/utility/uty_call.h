@@ -1,7 +1,9 @@
 #pragma once
 // Runs one maintenance export of the driver's utility library on a worker thread, one at a time per printer:
-// a named semaphore per printer, shared with every process that uses the same name, says that one runs. This
-// runner never has more than one worker, whatever count the process that created the semaphore gave it.
+// a named semaphore per printer, shared with every process of the session that uses the same name, says that one
+// runs. While a function runs the runner also holds a machine-wide semaphore of the printer, which the runners of
+// every session and user open, so two users of one machine never run functions on one printer at once. This
+// runner never has more than one worker, whatever count the process that created a semaphore gave it.
 #include <windows.h>
 
 #include <atomic>
@@ -23,8 +25,8 @@ public:
     // The same with the printer's setup data already resolved: the model data file is its "Profile".
     BOOL IsUtyCallMenu(const wchar_t* driver, const SetupDataSource& setupData, const wchar_t* modelId,
                        const wchar_t* command);
-    // Refused (dropped, not queued) while a function runs, here or in another process, and once the close
-    // has begun.
+    // Refused (dropped, not queued) while a function runs, here, in another process or in another session, and
+    // once the close has begun. Where the machine-wide semaphore cannot be opened, the session's alone decides.
     void StartUtyCall(const wchar_t* printer, const wchar_t* command);
     // 0: TRUE when no function runs; the unit the close holds is none. 1: the close begins: no start from now
     // on; waits until a running function has ended, answering meanwhile only the messages that other threads
@@ -44,6 +46,10 @@ public:
     wchar_t m_szDllPath[kTextCapacity];
     int m_nFunction = 0;
     UniqueKernelHandle m_hSemaphore;
+    // The machine-wide one; null until a start could open it (tried again at every start until then).
+    UniqueKernelHandle m_hMachineSemaphore;
+    // The machine-wide unit the running worker holds, given back by the worker before the session's one.
+    UniqueSemaphoreUnit m_machineUnit;
     // The last worker started; kept (the one before is closed) so that only one handle is ever held.
     UniqueKernelHandle m_hThread;
     // This runner's worker holds a unit: from the start until the worker gives the unit back, after which it
@@ -56,4 +62,8 @@ public:
 
 private:
     void WorkerGivesUnitBack() noexcept;
+    // Takes the machine-wide unit for a start: false when another session's function holds it. Without the
+    // machine-wide semaphore (it cannot be opened, or this session's names are the machine's) nothing is taken
+    // and the start goes on.
+    bool TakeMachineUnit(const wchar_t* printer, UniqueSemaphoreUnit& unit) noexcept;
 };

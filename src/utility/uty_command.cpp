@@ -45,6 +45,16 @@ bool BuildUtySemaphoreName(const wchar_t* printer, wchar_t* name, std::size_t ca
     return true;
 }
 
+bool BuildMachineUtySemaphoreName(const wchar_t* printer, wchar_t* name, std::size_t capacity) noexcept
+{
+    wchar_t sessionName[kTextCapacity];
+    if (BuildUtySemaphoreName(printer, sessionName, kTextCapacity) &&
+        JoinBounded(name, capacity, kGlobalNamespacePrefix, sessionName))
+        return true;
+    if (capacity > 0) name[0] = L'\0';
+    return false;
+}
+
 UtyCommandResult ParseUtyCommand(const wchar_t* command, wchar_t* libraryPath, std::size_t capacity,
                                  int* number) noexcept
 {

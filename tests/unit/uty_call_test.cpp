@@ -2,6 +2,9 @@
 // library, its calls file and its hold event.
 #include <gtest/gtest.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
 #include <climits>
 #include <fstream>
 #include <iterator>
@@ -28,6 +31,15 @@ TEST(UtyCommand, SemaphoreNameTurnsBackslashesIntoSlashesAndNeverCutsTheName)
     EXPECT_EQ(std::wstring(name), L"ORV_UtyCall_OBJ_" + fits);
     const std::wstring tooLong(244, L'p');
     EXPECT_FALSE(BuildUtySemaphoreName(tooLong.c_str(), name, 260));
+    EXPECT_STREQ(name, L"");
+
+    // The machine-wide one: the same in the global namespace, never cut either.
+    ASSERT_TRUE(BuildMachineUtySemaphoreName(L"\\\\server\\printer", name, 260));
+    EXPECT_STREQ(name, L"Global\\ORV_UtyCall_OBJ_//server/printer");
+    const std::wstring fitsGlobally(236, L'p');  // 7 + 16 + 236 + terminator = 260
+    ASSERT_TRUE(BuildMachineUtySemaphoreName(fitsGlobally.c_str(), name, 260));
+    EXPECT_EQ(std::wstring(name), L"Global\\ORV_UtyCall_OBJ_" + fitsGlobally);
+    EXPECT_FALSE(BuildMachineUtySemaphoreName(std::wstring(237, L'p').c_str(), name, 260));
     EXPECT_STREQ(name, L"");
 }
 
@@ -203,6 +215,66 @@ TEST_F(UtyCallRunner, AnotherHolderOfTheNameBlocksTheRunner)
     EXPECT_EQ(Calls(), "");
     ReleaseSemaphore(other.get(), 1, nullptr);
     EXPECT_TRUE(UnitFree(runner));
+}
+
+TEST_F(UtyCallRunner, AFunctionHoldsTheMachineWideUnitThatEveryUserMayOpenAndAnotherSessionsHolderDropsIt)
+{
+    CUtyCall runner;
+    runner.StartUtyCall(L"Bench Machine", Command(L" /U4").c_str());  // creates both semaphores
+    ASSERT_TRUE(WorkerEnded(runner));
+    ASSERT_TRUE(runner.m_hMachineSemaphore);
+    // Created by this runner, it lets every user wait on it and give its unit back, and nobody else more.
+    // (Its owner, this user, may read its rights.)
+    UniqueKernelHandle readRights(OpenSemaphoreW(READ_CONTROL, FALSE, L"Global\\ORV_UtyCall_OBJ_Bench Machine"));
+    ASSERT_TRUE(readRights);
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ(GetSecurityInfo(readRights.get(), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                              nullptr, &descriptor),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    const UniqueHandle<LocalMemTraits> ownedDescriptor(descriptor);
+    LPWSTR text = nullptr;
+    ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1,
+                                                                     DACL_SECURITY_INFORMATION, &text, nullptr));
+    const UniqueHandle<LocalMemTraits> ownedText(text);
+    EXPECT_STREQ(text, L"D:(A;;0x100002;;;AU)(A;;GA;;;SY)(A;;GA;;;BA)");
+
+    // Another session's runner of the same printer runs a function: it holds the machine-wide unit.
+    UniqueKernelHandle otherSession(
+        OpenSemaphoreW(SYNCHRONIZE | SEMAPHORE_MODIFY_STATE, FALSE, L"Global\\ORV_UtyCall_OBJ_Bench Machine"));
+    ASSERT_TRUE(otherSession);
+    ASSERT_EQ(WaitForSingleObject(otherSession.get(), 0), WAIT_OBJECT_0);
+    runner.StartUtyCall(L"Bench Machine", Command(L" /U2").c_str());
+    EXPECT_TRUE(WorkerEnded(runner));
+    EXPECT_EQ(Calls(), "");         // dropped, not queued
+    EXPECT_TRUE(UnitFree(runner));  // and the session's unit is free again
+    ReleaseSemaphore(otherSession.get(), 1, nullptr);
+
+    // Once that one is over, the runner's function holds both units until the export returns.
+    runner.StartUtyCall(L"Bench Machine", Command(L" /U2").c_str());
+    ASSERT_TRUE(PollUntil(10000, [&] { return !Calls().empty(); }));
+    EXPECT_EQ(WaitForSingleObject(otherSession.get(), 0), WAIT_TIMEOUT);
+    SetEvent(m_calls.Hold());
+    ASSERT_TRUE(WorkerEnded(runner));
+    EXPECT_EQ(Calls(), "UtCleanHeadW\tBench Machine\n");
+    ASSERT_EQ(WaitForSingleObject(otherSession.get(), 0), WAIT_OBJECT_0);
+    ReleaseSemaphore(otherSession.get(), 1, nullptr);
+}
+
+TEST_F(UtyCallRunner, AMachineWideNameThatCannotBeOpenedLeavesTheSessionsSemaphoreAlone)
+{
+    // Another kind of object holds the name.
+    UniqueKernelHandle squatter(CreateMutexW(nullptr, FALSE, L"Global\\ORV_UtyCall_OBJ_Bench Squatted"));
+    ASSERT_TRUE(squatter);
+    CUtyCall runner;
+    runner.StartUtyCall(L"Bench Squatted", Command(L" /U2").c_str());
+    ASSERT_TRUE(runner.m_hThread);
+    EXPECT_FALSE(runner.m_hMachineSemaphore);
+    EXPECT_FALSE(UnitFree(runner));  // the session's semaphore still says one runs
+    SetEvent(m_calls.Hold());
+    ASSERT_TRUE(WorkerEnded(runner));
+    EXPECT_TRUE(UnitFree(runner));
+    EXPECT_EQ(Calls(), "UtCleanHeadW\tBench Squatted\n");
 }
 
 TEST_F(UtyCallRunner, WaitingCheckReturnsOnlyAfterTheExportReturnedAndKeepsTheUnitUntilTheCloseEnds)
