@@ -1,10 +1,10 @@
 // Benchmarks of the program against baselines measured in the same run: start-up to the icon in the
-// notification area (alone, with a full instance map, and sixteen printers at once), one setup-data question,
-// one log line, the popup, the instance map's walk, memory per instance and the idle cost of a running
-// instance. Every figure is a median over alternating rounds; what counts is the ratio to its baseline, because
-// absolute times on a shared machine vary from run to run.
+// notification area (alone, with a full instance map, and sixteen and sixty-four printers at once), one
+// setup-data question, one log line, the popup, the instance map's walk, memory per instance and the idle cost
+// of a running instance. Every figure is a median over alternating rounds; what counts is the ratio to its
+// baseline, because absolute times on a shared machine vary from run to run.
 //   qs_bench [--rounds N] [--storm-rounds N] [--idle-seconds S] [--printer NAME] [--program PATH]
-//            [--section start-up|full-map|storm|query|log-line|popup|map-walk|idle]
+//            [--section start-up|full-map|storm|logon-64|query|log-line|popup|map-walk|idle]
 // The printer must be a printer of the sample kit's driver (scripts/bench installs one).
 #include <windows.h>
 #include <psapi.h>
@@ -29,6 +29,7 @@
 #include "instances/instance_map.h"
 #include "instances/instance_table.h"
 #include "kitctl/kitctl_command.h"
+#include "report/map_records.h"
 #include "setupdata/driver_file_locator.h"
 #include "setupdata/setup_data_cache.h"
 #include "setupdata/setup_data_view.h"
@@ -309,9 +310,9 @@ void Row(const char* what, double value, const char* unit, double baseline, cons
         std::printf("| %-62s | %10.1f %-5s | %7s | %-7s |\n", what, value, unit, "-", goal);
 }
 
-void Header(const char* title)
+void Header(const char* title, const char* figure = "median")
 {
-    std::printf("\n%s\n| %-62s | %16s | %7s | %-7s |\n|%s|%s|%s|%s|\n", title, "measure", "median", "ratio", "goal",
+    std::printf("\n%s\n| %-62s | %16s | %7s | %-7s |\n|%s|%s|%s|%s|\n", title, "measure", figure, "ratio", "goal",
                 std::string(64, '-').c_str(), std::string(18, '-').c_str(), std::string(9, '-').c_str(),
                 std::string(9, '-').c_str());
 }
@@ -718,10 +719,11 @@ void BenchLogLine(const Options& options)
     Row("the lock alone: wait for and release a named mutex", Median(lockUs), "us", plain);
 }
 
-// The storm's printers, added for the section; their monitoring records and the printers go when it ends.
+// A logon's printers, added for the section; their monitoring records and the printers go when it ends. Each
+// set has names and ports of its own ("USB" and a number from firstPort + 1 on), so the sets never meet.
 class StormPrinters {
 public:
-    StormPrinters() = default;
+    StormPrinters(const wchar_t* namePrefix, int firstPort) : m_namePrefix(namePrefix), m_firstPort(firstPort) {}
     StormPrinters(const StormPrinters&) = delete;
     StormPrinters& operator=(const StormPrinters&) = delete;
     ~StormPrinters()
@@ -735,10 +737,10 @@ public:
     bool Add(int count)
     {
         for (int i = 1; i <= count; ++i) {
-            wchar_t name[32];
+            wchar_t name[64];
             wchar_t port[16];
-            std::swprintf(name, 32, L"Bench Storm %02d", i);
-            std::swprintf(port, 16, L"USB1%02d", i);
+            std::swprintf(name, 64, L"%ls %02d", m_namePrefix, i);
+            std::swprintf(port, 16, L"USB%03d", m_firstPort + i);
             m_names.emplace_back(name);
             if (!AddTestPrinter(name, port, kKitDriverName)) return false;
         }
@@ -747,6 +749,8 @@ public:
     const std::vector<std::wstring>& Names() const { return m_names; }
 
 private:
+    const wchar_t* m_namePrefix;
+    int m_firstPort;
     std::vector<std::wstring> m_names;
 };
 
@@ -810,10 +814,11 @@ double HeapBytesInUse()
     return bytes;
 }
 
-// Where the storm's icons are counted: Wine's taskbar puts each icon in a cell 20 pixels wide, leftwards from
-// the screen's right edge, so sixteen (320 pixels) fit in one row of the 1024-pixel desktop, beyond the
-// single icon's area. Each icon's mark has the same pixels: sixteen marks' worth means all are on screen.
-// The pixels, not the processes, tell it, because an icon counts for the user only once it is drawn.
+// Where a logon's icons are counted: Wine's taskbar puts each icon in a cell 20 pixels wide, leftwards from
+// the screen's right edge, in one row that never wraps; icons beyond the Start button are not drawn. Sixteen
+// (320 pixels) fit in the 1024-pixel screen of the tests, sixty-four (1280 pixels) in the bench's wider one
+// (scripts/bench). Each icon's mark has the same pixels: all marks' worth means all are on screen. The pixels,
+// not the processes, tell it, because an icon counts for the user only once it is drawn.
 RECT StormIconArea(int icons)
 {
     constexpr int kIconCell = 20;
@@ -822,33 +827,62 @@ RECT StormIconArea(int icons)
     return area;
 }
 
+// The rows of the notification area that hold a shown icon's mark; empty when no row does.
+RECT MarkRows()
+{
+    RECT rows = NotificationArea();
+    const LONG top = rows.top;
+    const LONG bottom = rows.bottom;
+    rows.top = rows.bottom = 0;
+    for (LONG y = top; y < bottom; ++y) {
+        RECT row = NotificationArea();
+        row.top = y;
+        row.bottom = y + 1;
+        if (MarkPixels(row) == 0) continue;
+        if (rows.top == rows.bottom) rows.top = y;
+        rows.bottom = y + 1;
+    }
+    return rows;
+}
+
 struct StormRound {
     double ms = -1;  // first CreateProcess to every icon on the screen; negative when not all showed
     std::vector<double> privateKb;
     double cpuMsPerInstance = -1;  // host CPU time of the whole start, from creation until it settled
+    int ended = 0;                 // instances no longer running once the start settled
+    bool shownSettled = false;     // every icon still on the screen once the start settled
 };
 
-// Starts every subject at once and waits until all their icons are on the screen; after the start has settled,
-// reads each process's private memory, then closes them all as the user's Exit would.
-StormRound Storm(const std::vector<Subject>& subjects, int pixelsPerIcon)
+// Starts every subject at once and waits until all their icons are on the screen (their marks in `area`);
+// after the start has settled, reads each process's private memory and lets `settled` look at the running
+// instances, then closes them all as the user's Exit would.
+StormRound Storm(const std::vector<Subject>& subjects, int pixelsPerIcon, const RECT& area,
+                 const std::function<void()>& settled = {})
 {
     constexpr DWORD kSettleMs = 3000;  // the start's work after the icon (the popup's items) is over
     StormRound result;
     EnableLog(false);
-    const RECT area = StormIconArea(static_cast<int>(subjects.size()));
     WaitForScreen(10000, [&area] { return MarkPixels(area) == 0; });
     const int wanted = static_cast<int>(subjects.size()) * pixelsPerIcon - pixelsPerIcon / 2;
+    const auto allShown = [&area, wanted] { return MarkPixels(area) >= wanted; };
+    // A limit for a start that never shows all icons; a logon's work grows with its instances.
+    const DWORD shownTimeoutMs = std::max<DWORD>(60000, 3000 * static_cast<DWORD>(subjects.size()));
     std::vector<std::unique_ptr<Process>> processes;
     const double start = NowMs();
     for (const Subject& subject : subjects) {
         processes.push_back(std::make_unique<Process>());
         if (!processes.back()->Start(subject.program, subject.arguments)) processes.pop_back();
     }
-    const bool shown = processes.size() == subjects.size() &&
-                       WaitForScreen(60000, [&area, wanted] { return MarkPixels(area) >= wanted; });
+    const bool shown = processes.size() == subjects.size() && WaitForScreen(shownTimeoutMs, allShown);
     if (shown) result.ms = NowMs() - start;
     Sleep(kSettleMs);
-    for (const auto& process : processes) result.privateKb.push_back(PrivateKb(process->Handle()));
+    for (const auto& process : processes) {
+        result.privateKb.push_back(PrivateKb(process->Handle()));
+        if (!process->Running()) ++result.ended;
+    }
+    result.ended += static_cast<int>(subjects.size() - processes.size());
+    result.shownSettled = allShown();
+    if (settled) settled();
     double cpuMs = 0;
     int counted = 0;
     for (const std::wstring& host : HostProcessFolders(subjects.front().program)) {
@@ -864,90 +898,216 @@ StormRound Storm(const std::vector<Subject>& subjects, int pixelsPerIcon)
     return result;
 }
 
-// A logon of sixteen printers: every instance of the program started at once, their monitoring records in
-// place from an earlier start, against sixteen bare tray programs started at once.
-void BenchStorm(const Options& options)
+// The records in use of each printer in the instance map, read the way the support report lists them; empty
+// when the map cannot be read. Read under the instances' own lock, so no check-in is caught half done.
+std::vector<int> RecordsPerPrinter(const wchar_t* mapName, const std::vector<std::wstring>& printers)
 {
-    constexpr int kPrinters = 16;
-    StormPrinters printers;
-    if (!printers.Add(kPrinters)) {
-        std::printf("\nstorm: the printers could not be added\n");
-        return;
+    const InstanceMapLock lock;
+    const UniqueKernelHandle map(OpenFileMappingW(FILE_MAP_READ, FALSE, mapName));
+    if (!map) return {};
+    const UniqueMapView view(MapViewOfFile(map.get(), FILE_MAP_READ, 0, 0, instance_table::kTableSize));
+    if (!view) return {};
+    const MapListing listing = ListMapRecords(static_cast<const std::uint8_t*>(view.get()), instance_table::kTableSize);
+    std::vector<int> counts(printers.size(), 0);
+    for (const MapRecord& record : listing.records) {
+        if (record.free) continue;
+        for (std::size_t i = 0; i < printers.size(); ++i)
+            if (MapKeysEqual(record.key.c_str(), printers[i].c_str())) ++counts[i];
+    }
+    return counts;
+}
+
+// What the program's instances left in the instance map after each measured logon, with their icons.
+struct CheckIns {
+    std::wstring mapName;
+    int logons = 0;         // logons looked at
+    int whole = 0;          // logons in which every instance ran with its icon on the screen and one record
+    int iconsMissing = 0;   // logons whose icons were not all on the screen once the start settled
+    int ended = 0;          // instances no longer running, over all logons
+    int noRecord = 0;       // printers without a record, over all logons
+    int manyRecords = 0;    // printers with more than one record, over all logons
+    int mapUnreadable = 0;  // logons whose map could not be read
+};
+
+// The kinds a logon starts, in the order of their figures.
+enum LogonKind { kLogonProgram, kLogonBare, kLogonBareSpooler, kLogonKinds };
+
+struct LogonFigures {
+    bool ran = false;  // false: the section could not be prepared (it said why)
+    int printers = 0;
+    std::vector<double> ms[kLogonKinds], kb[kLogonKinds], cpu[kLogonKinds];
+    int withoutRecord = 0;  // printers without a monitoring record after the first start
+    CheckIns checkIns;      // only when asked for
+};
+
+struct LogonSetup {
+    const char* section;  // its name in messages
+    int printers;
+    bool checkIns;  // the instance map is read after each of the program's logons
+    // Only the rows that hold the icons' marks are read while the icons come. The row of sixty-four icons is
+    // four times as wide as sixteen's; read whole every millisecond, it would cost the bench more than three
+    // times as much as the sixteen's, taken from the same two CPUs (and the X server) as the starts it measures.
+    bool markRowsOnly;
+};
+
+// A logon of `setup.printers` printers: every instance of the program started at once, their monitoring
+// records in place from an earlier start, against as many bare tray programs (and bare programs with the
+// spooler client) started at once, the kinds alternating from round to round.
+LogonFigures Logon(const Options& options, const LogonSetup& setup, StormPrinters& printers)
+{
+    const int count = setup.printers;
+    const char* section = setup.section;
+    const bool checkIns = setup.checkIns;
+    LogonFigures figures;
+    figures.printers = count;
+    if (!printers.Add(count)) {
+        std::printf("\n%s: the printers could not be added\n", section);
+        return figures;
     }
     std::vector<Subject> programs;
-    std::vector<Subject> bares(kPrinters, BareTray());
+    std::vector<Subject> bares(count, BareTray());
     for (const std::wstring& printer : printers.Names()) programs.push_back(TrayProgram(options, printer, false));
 
-    // One mark's pixels, from a single bare program.
+    // One mark's pixels and rows, from a single bare program.
     int pixelsPerIcon = 0;
+    RECT area = StormIconArea(count);
     {
         EnableLog(false);
         Process process;
         if (process.Start(bares[0].program, bares[0].arguments) && WaitForIcon(true, 20000)) {
             Sleep(100);
             pixelsPerIcon = MarkPixels(NotificationArea());
+            if (setup.markRowsOnly) {
+                const RECT rows = MarkRows();
+                area.top = rows.top;
+                area.bottom = rows.bottom;
+            }
         }
         Close(process, bares[0]);
     }
-    if (pixelsPerIcon <= 0) {
-        std::printf("\nstorm: the bare program's icon did not show\n");
-        return;
+    if (pixelsPerIcon <= 0 || IsEmptyArea(area)) {
+        std::printf("\n%s: the bare program's icon did not show\n", section);
+        return figures;
     }
+    // The kit's printers share their driver's map; the program's own lookup names it.
+    wchar_t mapName[kTextCapacity] = {};
+    if (checkIns) {
+        for (const std::wstring& printer : printers.Names()) {
+            wchar_t name[kTextCapacity];
+            if (GetMapFileName(instance_table::ChooseKey(printer.c_str(), nullptr), name) == 0 ||
+                (mapName[0] != L'\0' && lstrcmpW(name, mapName) != 0)) {
+                std::printf("\n%s: the printers' instance map was not found\n", section);
+                return figures;
+            }
+            (void)CopyBounded(mapName, name);
+        }
+        figures.checkIns.mapName = mapName;
+    }
+    bool recordsWhole = false;  // the last look found one record of every printer
+    const auto lookAtMap = [&figures, &printers, &recordsWhole, &mapName] {
+        CheckIns& into = figures.checkIns;
+        const std::vector<int> records = RecordsPerPrinter(mapName, printers.Names());
+        if (records.empty()) ++into.mapUnreadable;
+        for (int n : records) {
+            if (n == 0) ++into.noRecord;
+            if (n > 1) ++into.manyRecords;
+        }
+        recordsWhole = !records.empty() && std::all_of(records.begin(), records.end(), [](int n) { return n == 1; });
+    };
 
     const TrayWindowPresent waitForOthers;
     if (!waitForOthers) {
-        std::printf("\nstorm: the window that makes every instance wait could not be created\n");
-        return;
+        std::printf("\n%s: the window that makes every instance wait could not be created\n", section);
+        return figures;
     }
     // An earlier logon: the first start of each printer creates its monitoring record.
-    (void)Storm(programs, pixelsPerIcon);
-    int withoutRecord = 0;
+    (void)Storm(programs, pixelsPerIcon, area);
     for (const std::wstring& printer : printers.Names()) {
         wchar_t record[kTextCapacity];
-        if (FindPrinterRecord(printer.c_str(), 0, record, kTextCapacity) != 0) ++withoutRecord;
+        if (FindPrinterRecord(printer.c_str(), 0, record, kTextCapacity) != 0) ++figures.withoutRecord;
     }
 
-    // Each kind's figures: storm times, private memory of every instance, CPU time per instance.
-    struct Figures {
-        std::vector<double> ms, kb, cpu;
-    } figures[3];
-    const std::vector<Subject> spoolerBares(kPrinters, BareTrayWithSpooler());
-    const std::vector<Subject>* kinds[3] = {&programs, &bares, &spoolerBares};
+    const std::vector<Subject> spoolerBares(count, BareTrayWithSpooler());
+    const std::vector<Subject>* kinds[kLogonKinds] = {&programs, &bares, &spoolerBares};
     for (int round = 0; round < options.stormRounds; ++round)
-        for (int k = 0; k < 3; ++k) {
-            const int which = (round + k) % 3;  // alternate the order from round to round
-            const StormRound measured = Storm(*kinds[which], pixelsPerIcon);
-            Figures& into = figures[which];
-            if (measured.ms >= 0) into.ms.push_back(measured.ms);
+        for (int k = 0; k < kLogonKinds; ++k) {
+            const int which = (round + k) % kLogonKinds;  // alternate the order from round to round
+            const bool lookAtCheckIns = checkIns && which == kLogonProgram;
+            const StormRound measured =
+                Storm(*kinds[which], pixelsPerIcon, area, lookAtCheckIns ? std::function<void()>(lookAtMap) : nullptr);
+            if (measured.ms >= 0) figures.ms[which].push_back(measured.ms);
             for (double kb : measured.privateKb)
-                if (kb >= 0) into.kb.push_back(kb);
-            if (measured.cpuMsPerInstance >= 0) into.cpu.push_back(measured.cpuMsPerInstance);
+                if (kb >= 0) figures.kb[which].push_back(kb);
+            if (measured.cpuMsPerInstance >= 0) figures.cpu[which].push_back(measured.cpuMsPerInstance);
+            if (lookAtCheckIns) {
+                CheckIns& into = figures.checkIns;
+                ++into.logons;
+                into.ended += measured.ended;
+                if (!measured.shownSettled) ++into.iconsMissing;
+                if (recordsWhole && measured.ended == 0 && measured.shownSettled) ++into.whole;
+            }
         }
-    const std::vector<double>& programMs = figures[0].ms;
-    const std::vector<double>& bareMs = figures[1].ms;
+    figures.ran = true;
+    return figures;
+}
 
-    Header("A logon of 16 printers: the first start to all 16 icons on the screen (log off)");
+// The times of a logon and the CPU time of one start, against the bare programs.
+void PrintLogonTimes(const Options& options, const LogonFigures& figures)
+{
+    const int n = figures.printers;
+    const std::vector<double>& programMs = figures.ms[kLogonProgram];
+    const std::vector<double>& bareMs = figures.ms[kLogonBare];
+    char text[160];
+    std::snprintf(text, sizeof text, "A logon of %d printers: the first start to all %d icons on the screen (log off)",
+                  n, n);
+    Header(text);
     const double bare = Median(bareMs);
     const double prescribed = kFixedWaitMs + kOtherInstanceWaitMs;
-    Row("16 bare tray programs at once (baseline)", bare, "ms", bare);
-    Row("16 Q_S40IC.EXE at once", Median(programMs), "ms", bare);
-    Row("16 Q_S40IC.EXE at once, less the prescribed 1600 ms wait", Median(programMs) - prescribed, "ms", bare,
-        "<= 1.1");
+    std::snprintf(text, sizeof text, "%d bare tray programs at once (baseline)", n);
+    Row(text, bare, "ms", bare);
+    std::snprintf(text, sizeof text, "%d Q_S40IC.EXE at once", n);
+    Row(text, Median(programMs), "ms", bare);
+    std::snprintf(text, sizeof text, "%d Q_S40IC.EXE at once, less the prescribed 1600 ms wait", n);
+    Row(text, Median(programMs) - prescribed, "ms", bare, "<= 1.1");
     std::printf(
         "(every instance waits 100 + 1500 ms before its window, held in the same 1.6 s because the bench\n"
         " keeps a window of the program's class and title open; the last row subtracts it once. %zu and %zu of\n"
         " %d storms showed all icons.",
         programMs.size(), bareMs.size(), options.stormRounds);
-    if (withoutRecord > 0) std::printf(" %d printers had no monitoring record.", withoutRecord);
+    if (figures.withoutRecord > 0) std::printf(" %d printers had no monitoring record.", figures.withoutRecord);
     std::printf(")\n");
-    // On two CPUs sixteen starts are bound by the work they do, which their CPU time shows without the waits.
-    const double bareCpuMs = Median(figures[1].cpu);
+    // On two CPUs many starts are bound by the work they do, which their CPU time shows without the waits.
+    const double bareCpuMs = Median(figures.cpu[kLogonBare]);
     Row("bare tray program: CPU time of one start (baseline)", bareCpuMs, "ms", bareCpuMs);
-    Row("bare tray program with the spooler client: CPU time", Median(figures[2].cpu), "ms", bareCpuMs);
-    Row("Q_S40IC.EXE: CPU time of one start", Median(figures[0].cpu), "ms", bareCpuMs);
+    Row("bare tray program with the spooler client: CPU time", Median(figures.cpu[kLogonBareSpooler]), "ms", bareCpuMs);
+    Row("Q_S40IC.EXE: CPU time of one start", Median(figures.cpu[kLogonProgram]), "ms", bareCpuMs);
     std::printf(
         "(host user and system time of each instance from its creation until three seconds after all icons\n"
-        " showed, in clock ticks of 10 ms, summed over the 16 and divided by 16; Wine's process start is in both)\n");
+        " showed, in clock ticks of 10 ms, summed over the %d and divided by %d; Wine's process start is in both)\n",
+        n, n);
+}
+
+// Private memory per instance: the median over all instances of all rounds of each kind.
+void PrintLogonMemory(const char* title, const LogonFigures& figures, bool goalAgainstSpooler)
+{
+    Header(title);
+    const double bareMemory = Median(figures.kb[kLogonBare]);
+    const double spoolerMemory = Median(figures.kb[kLogonBareSpooler]);
+    const double programMemory = Median(figures.kb[kLogonProgram]);
+    Row("bare tray program: private memory (baseline)", bareMemory, "KB", bareMemory);
+    Row("bare tray program with the spooler client", spoolerMemory, "KB", bareMemory);
+    Row("Q_S40IC.EXE: private memory", programMemory, "KB", bareMemory, goalAgainstSpooler ? "-" : "<= 1.1");
+    Row("Q_S40IC.EXE against the bare program with the spooler client", programMemory, "KB", spoolerMemory,
+        goalAgainstSpooler ? "<= 1.1" : "-");
+}
+
+// A logon of sixteen printers.
+void BenchStorm(const Options& options)
+{
+    StormPrinters printers(L"Bench Storm", 100);
+    const LogonFigures figures = Logon(options, {"storm", 16, false, false}, printers);
+    if (!figures.ran) return;
+    PrintLogonTimes(options, figures);
 
     // The setup-data cache's share of an instance: heap bytes one cold question leaves in this process.
     std::vector<double> cacheKb;
@@ -960,15 +1120,41 @@ void BenchStorm(const Options& options)
     }
     ClearSetupDataCache();
 
-    Header("Memory per instance after the start settled (the storm's 16 instances)");
-    const double bareMemory = Median(figures[1].kb);
-    const double spoolerMemory = Median(figures[2].kb);
-    const double programMemory = Median(figures[0].kb);
-    Row("bare tray program: private memory (baseline)", bareMemory, "KB", bareMemory);
-    Row("bare tray program with the spooler client", spoolerMemory, "KB", bareMemory);
-    Row("Q_S40IC.EXE: private memory", programMemory, "KB", bareMemory, "<= 1.1");
-    Row("Q_S40IC.EXE against the bare program with the spooler client", programMemory, "KB", spoolerMemory);
+    PrintLogonMemory("Memory per instance after the start settled (the storm's 16 instances)", figures, false);
     Row("setup-data cache: heap bytes one cold question leaves", Median(cacheKb), "KB", 0);
+}
+
+// One line of the check-ins' table: a count and the count it should be.
+void CountRow(const char* what, int value, const char* goal)
+{
+    std::printf("| %-62s | %16d | %7s | %-7s |\n", what, value, "-", goal);
+}
+
+// A logon of sixty-four printers, as a terminal server's session or a print room's desktop may have: the same
+// measures, memory against the bare program with the spooler client, and the instance map's check-ins.
+void BenchLogon64(const Options& options)
+{
+    StormPrinters printers(L"Bench Logon", 200);
+    const LogonFigures figures = Logon(options, {"logon-64", 64, true, true}, printers);
+    if (!figures.ran) return;
+    PrintLogonTimes(options, figures);
+    PrintLogonMemory("Memory per instance after the start settled (the logon's 64 instances)", figures, true);
+
+    const CheckIns& checkIns = figures.checkIns;
+    char title[200];
+    std::snprintf(title, sizeof title,
+                  "The check-ins of the logon's 64 instances (instance map \"%ls\", after %d logons)",
+                  checkIns.mapName.c_str(), checkIns.logons);
+    Header(title, "count");
+    CountRow("logons: every instance running, its icon shown, one map record", checkIns.whole, "all");
+    CountRow("logons with icons missing once the start settled", checkIns.iconsMissing, "0");
+    CountRow("instances ended before the check", checkIns.ended, "0");
+    CountRow("printers with no map record", checkIns.noRecord, "0");
+    CountRow("printers with more than one map record", checkIns.manyRecords, "0");
+    if (checkIns.mapUnreadable > 0) CountRow("logons whose map could not be read", checkIns.mapUnreadable, "0");
+    std::printf(
+        "(counted after every logon of the program, three seconds after all icons showed; printers over\n"
+        " all logons)\n");
 }
 
 void BenchIdle(const Options& options)
@@ -1048,10 +1234,11 @@ int wmain(int argc, wchar_t** argv)
         const wchar_t* name;
         void (*run)(const Options&);
     } sections[] = {
-        {L"start-up", BenchStartUp},     {L"full-map", BenchFullMapStartUp},
-        {L"storm", BenchStorm},          {L"query", BenchQuery},
-        {L"log-line", BenchLogLine},     {L"popup", BenchPopup},
-        {L"map-walk", BenchInstanceMap}, {L"idle", BenchIdle},
+        {L"start-up", BenchStartUp}, {L"full-map", BenchFullMapStartUp},
+        {L"storm", BenchStorm},      {L"logon-64", BenchLogon64},
+        {L"query", BenchQuery},      {L"log-line", BenchLogLine},
+        {L"popup", BenchPopup},      {L"map-walk", BenchInstanceMap},
+        {L"idle", BenchIdle},
     };
     for (const auto& section : sections)
         if (options.section.empty() || options.section == section.name) section.run(options);

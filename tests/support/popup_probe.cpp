@@ -349,7 +349,10 @@ int CountScreenPixels(const RECT& area, COLORREF color, int tolerance)
 
 RECT NotificationArea()
 {
-    return RECT{824, 738, 1024, 768};
+    // The desktop's size is the screen's in a virtual desktop.
+    const LONG right = GetSystemMetrics(SM_CXSCREEN);
+    const LONG bottom = GetSystemMetrics(SM_CYSCREEN);
+    return RECT{right - 200, bottom - 30, right, bottom};
 }
 
 }  // namespace testenv

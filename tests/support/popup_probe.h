@@ -115,7 +115,8 @@ RECT WindowArea(HWND window);
 // Pixels of the screen (the virtual desktop all test processes share) within area whose colour is within
 // tolerance of color in each channel.
 int CountScreenPixels(const RECT& area, COLORREF color, int tolerance);
-// The notification area of the virtual desktop's taskbar (bottom right of the 1024 x 768 screen).
+// The notification area of the virtual desktop's taskbar: the bottom right of the screen, whatever its size
+// (the tests' screen is 1024 x 768, the benchmark's wider).
 RECT NotificationArea();
 bool IsEmptyArea(const RECT& rect);
 
