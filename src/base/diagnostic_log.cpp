@@ -53,6 +53,10 @@ UniqueKernelHandle g_countsMapping;
 UniqueMapView g_countsView;
 WriterCounts g_ownCounts = {};          // without the mapping: this process's writers alone
 WriterCounts* g_counts = &g_ownCounts;  // the view, or g_ownCounts
+// The security descriptor a log file this process creates gets (the entry for the machine's users), made once the
+// log is on; without it, why not.
+UniqueHandle<LocalMemTraits> g_newFileSecurity;
+DWORD g_newFileSecurityFault = ERROR_SUCCESS;
 
 LONG ReadCount(LONG& count) noexcept
 {
@@ -181,8 +185,8 @@ int AppendLine(Format format, DWORD& shareFault) noexcept
         const LineTurn turn;
         // The time is read once the line's turn has come, so the stamps follow the file's order of lines.
         const std::string line = FormatLogPrefix(GetCurrentProcessId(), GetTickCount()) + text;
-        const LogFileOpen open = OpenLogFileForAppend(g_logPath, ShareWithMachineUsers);
-        shareFault = open.shareFault;
+        const LogFileOpen open = OpenLogFileForAppend(g_logPath, g_newFileSecurity.get());
+        if (open.created) shareFault = g_newFileSecurity ? open.securityFault : g_newFileSecurityFault;
         DWORD written = 0;
         return open.file &&
                        WriteFile(open.file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
@@ -249,6 +253,7 @@ int InitLog(const wchar_t* logPath, const wchar_t* valueName)
             if (JoinBounded(besideName, kLogLockNameCapacity, lockName, L".stalled"))
                 g_besideLock.reset(CreateMutexW(nullptr, FALSE, besideName));
             countsFault = g_besideLock ? ShareWriterCounts(lockName) : GetLastError();
+            g_newFileSecurity = NewLogFileSecurity(&g_newFileSecurityFault);
         }
         g_logEnabled = enabled;
     }

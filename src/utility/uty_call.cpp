@@ -6,6 +6,7 @@
 
 #include "base/diagnostic_log.h"
 #include "base/library_load.h"
+#include "base/named_lock.h"
 #include "config/profile.h"
 #include "contracts/utility_export.h"
 #include "utility/uty_command.h"
@@ -37,26 +38,26 @@ bool WaitAnsweringSentMessages(HANDLE object) noexcept
     }
 }
 
-// Every user of the machine may wait on the machine-wide semaphore and give its unit back; nobody but the system
-// and administrators may do more with it.
-constexpr const wchar_t* kMachineSemaphoreSecurity = L"D:(A;;0x00100002;;;AU)(A;;GA;;;SY)(A;;GA;;;BA)";
-constexpr DWORD kMachineSemaphoreAccess = SYNCHRONIZE | SEMAPHORE_MODIFY_STATE;
+// Every user of the machine may wait for the machine-wide lock and let it go; nobody but the system and
+// administrators may do more with it.
+constexpr const wchar_t* kMachineLockSecurity = L"D:(A;;0x00100001;;;AU)(A;;GA;;;SY)(A;;GA;;;BA)";
+constexpr DWORD kMachineLockAccess = SYNCHRONIZE | MUTEX_MODIFY_STATE;
 
-// Creates the machine-wide semaphore, or opens it when another session made it; ERROR_SUCCESS or why not.
-DWORD OpenMachineSemaphore(const wchar_t* name, UniqueKernelHandle& semaphore) noexcept
+// Creates the machine-wide lock, or opens it when another session made it; ERROR_SUCCESS or why not.
+DWORD CreateMachineLock(const wchar_t* name, UniqueKernelHandle& lock) noexcept
 {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kMachineSemaphoreSecurity, SDDL_REVISION_1, &descriptor,
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kMachineLockSecurity, SDDL_REVISION_1, &descriptor,
                                                               nullptr))
         return GetLastError();
     const UniqueHandle<LocalMemTraits> ownedDescriptor(descriptor);
     SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
-    // Only the rights every user has are asked for, so that another user's semaphore opens too.
-    semaphore.reset(CreateSemaphoreExW(&attributes, 1, 1, name, 0, kMachineSemaphoreAccess));
-    return semaphore ? ERROR_SUCCESS : GetLastError();
+    // Only the rights every user has are asked for, so that another user's lock opens too.
+    lock.reset(CreateMutexExW(&attributes, name, 0, kMachineLockAccess));
+    return lock ? ERROR_SUCCESS : GetLastError();
 }
 
-// In session 0 the names of the session are the machine's: both semaphores would be one.
+// In session 0 the names of the session are the machine's: the lock would be the session's semaphore's name.
 bool SessionNamesAreTheMachines() noexcept
 {
     DWORD session = 0;
@@ -87,8 +88,6 @@ CUtyCall::~CUtyCall()
 
 void CUtyCall::WorkerGivesUnitBack() noexcept
 {
-    // The machine's first: a start in this session that then finds the session's unit free finds it free too.
-    m_machineUnit.reset();
     m_fWorkerRuns = false;  // first: a start that then finds the unit free finds the worker done too
     ReleaseSemaphore(m_hSemaphore.get(), 1, nullptr);
 }
@@ -139,53 +138,51 @@ void CUtyCall::StartUtyCall(const wchar_t* printer, const wchar_t* command)
         return;
     }
 
-    UniqueSemaphoreUnit machineUnit;
-    if (!TakeMachineUnit(printer, machineUnit)) {
-        WriteLog(L"Utility executing in another session");
-        return;
-    }
-
     if (!CopyBounded(m_szPrinter, printer)) return;
     if (ParseUtyCommand(command, m_szDllPath, kTextCapacity, &m_nFunction) != UtyCommandResult::Ok) return;
-    m_machineUnit = std::move(machineUnit);
+    OpenMachineLock(printer);
     m_fWorkerRuns = true;
     HANDLE thread = CreateThread(nullptr, 0, UtyCallThread, this, 0, nullptr);
     if (thread == nullptr) {
         m_fWorkerRuns = false;
-        m_machineUnit.reset();
         return;
     }
-    (void)unit.release();  // the worker gives both back (WorkerGivesUnitBack)
+    (void)unit.release();  // the worker gives it back (WorkerGivesUnitBack)
     m_hThread.reset(thread);
 }
 
-bool CUtyCall::TakeMachineUnit(const wchar_t* printer, UniqueSemaphoreUnit& unit) noexcept
+void CUtyCall::OpenMachineLock(const wchar_t* printer) noexcept
 {
-    if (!m_hMachineSemaphore) {
-        if (SessionNamesAreTheMachines()) return true;
-        wchar_t name[kTextCapacity];
-        if (!BuildMachineUtySemaphoreName(printer, name, kTextCapacity)) {
-            WriteLogNum(L"Machine-wide semaphore not opened", ERROR_BUFFER_OVERFLOW);
-            return true;
-        }
-        WriteLogStr(L"Machine-wide semaphore name", name);
-        const DWORD fault = OpenMachineSemaphore(name, m_hMachineSemaphore);
-        if (fault != ERROR_SUCCESS) {
-            // Squatted by another kind of object, or by one this user may not use: the session's one alone.
-            WriteLogNum(L"Machine-wide semaphore not opened", static_cast<int>(fault));
-            return true;
-        }
+    if (m_hMachineLock || SessionNamesAreTheMachines()) return;
+    wchar_t name[kTextCapacity];
+    if (!BuildMachineUtyLockName(printer, name, kTextCapacity)) {
+        WriteLogNum(L"Machine-wide lock not opened", ERROR_BUFFER_OVERFLOW);
+        return;
     }
-    if (!TryTake(m_hMachineSemaphore.get())) return false;
-    unit.reset(m_hMachineSemaphore.get());
-    return true;
+    WriteLogStr(L"Machine-wide lock name", name);
+    const DWORD fault = CreateMachineLock(name, m_hMachineLock);
+    // Squatted by another kind of object, or by one this user may not use: the session's semaphore alone.
+    if (fault != ERROR_SUCCESS) WriteLogNum(L"Machine-wide lock not opened", static_cast<int>(fault));
 }
 
 void CUtyCall::UtyCallMain() noexcept
 {
     WriteLog(L"CUtyCall::UtyCallMain");
+    // This thread owns the machine-wide lock while the function runs, and lets it go before the session's unit,
+    // so that a start in this session which finds that unit free finds the lock free too. A mutex is owned by a
+    // thread, so the worker, not the start, takes it; another session's function drops the choice here.
+    UniqueMutexHold machine;
+    if (m_hMachineLock) {
+        machine = HoldMutex(m_hMachineLock.get(), 0);
+        if (!machine) {
+            WorkerGivesUnitBack();
+            WriteLog(L"Utility executing in another session");
+            return;
+        }
+    }
     UniqueModule library(LoadDriverLibrary(m_szDllPath));
     if (!library) {
+        machine.reset();
         WorkerGivesUnitBack();
         WriteLog(L"Error LoadLibrary");
         return;
@@ -203,6 +200,7 @@ void CUtyCall::UtyCallMain() noexcept
         WriteLog(L"default");
     }
     library.reset();
+    machine.reset();
     WorkerGivesUnitBack();
     WriteLog(L"Exit CUtyCall::UtyCallMain");
 }

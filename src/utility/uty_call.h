@@ -1,9 +1,11 @@
 #pragma once
 // Runs one maintenance export of the driver's utility library on a worker thread, one at a time per printer:
 // a named semaphore per printer, shared with every process of the session that uses the same name, says that one
-// runs. While a function runs the runner also holds a machine-wide semaphore of the printer, which the runners of
-// every session and user open, so two users of one machine never run functions on one printer at once. This
-// runner never has more than one worker, whatever count the process that created a semaphore gave it.
+// runs. While a function runs its worker also owns a machine-wide lock of the printer, which the runners of every
+// session and user open, so two users of one machine never run functions on one printer at once. That lock is a
+// mutex: one whose owner ended without letting it go (a logoff in the middle of a cleaning) is abandoned and taken
+// by the next, where a lost unit of a semaphore would keep every user of the machine from the printer's functions.
+// This runner never has more than one worker, whatever count the process that created the semaphore gave it.
 #include <windows.h>
 
 #include <atomic>
@@ -26,7 +28,8 @@ public:
     BOOL IsUtyCallMenu(const wchar_t* driver, const SetupDataSource& setupData, const wchar_t* modelId,
                        const wchar_t* command);
     // Refused (dropped, not queued) while a function runs, here, in another process or in another session, and
-    // once the close has begun. Where the machine-wide semaphore cannot be opened, the session's alone decides.
+    // once the close has begun (another session's function is found by the worker, which then ends at once). Where
+    // the machine-wide lock cannot be opened, the session's semaphore alone decides.
     void StartUtyCall(const wchar_t* printer, const wchar_t* command);
     // 0: TRUE when no function runs; the unit the close holds is none. 1: the close begins: no start from now
     // on; waits until a running function has ended, answering meanwhile only the messages that other threads
@@ -46,10 +49,9 @@ public:
     wchar_t m_szDllPath[kTextCapacity];
     int m_nFunction = 0;
     UniqueKernelHandle m_hSemaphore;
-    // The machine-wide one; null until a start could open it (tried again at every start until then).
-    UniqueKernelHandle m_hMachineSemaphore;
-    // The machine-wide unit the running worker holds, given back by the worker before the session's one.
-    UniqueSemaphoreUnit m_machineUnit;
+    // The machine-wide lock; null until a start could open it (tried again at every start until then). Set only
+    // while no worker runs.
+    UniqueKernelHandle m_hMachineLock;
     // The last worker started; kept (the one before is closed) so that only one handle is ever held.
     UniqueKernelHandle m_hThread;
     // This runner's worker holds a unit: from the start until the worker gives the unit back, after which it
@@ -62,8 +64,7 @@ public:
 
 private:
     void WorkerGivesUnitBack() noexcept;
-    // Takes the machine-wide unit for a start: false when another session's function holds it. Without the
-    // machine-wide semaphore (it cannot be opened, or this session's names are the machine's) nothing is taken
-    // and the start goes on.
-    bool TakeMachineUnit(const wchar_t* printer, UniqueSemaphoreUnit& unit) noexcept;
+    // Opens the machine-wide lock for a start when it is not open yet. Without it (it cannot be opened, or this
+    // session's names are the machine's) the session's semaphore alone decides.
+    void OpenMachineLock(const wchar_t* printer) noexcept;
 };

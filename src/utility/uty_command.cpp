@@ -45,7 +45,7 @@ bool BuildUtySemaphoreName(const wchar_t* printer, wchar_t* name, std::size_t ca
     return true;
 }
 
-bool BuildMachineUtySemaphoreName(const wchar_t* printer, wchar_t* name, std::size_t capacity) noexcept
+bool BuildMachineUtyLockName(const wchar_t* printer, wchar_t* name, std::size_t capacity) noexcept
 {
     wchar_t sessionName[kTextCapacity];
     if (BuildUtySemaphoreName(printer, sessionName, kTextCapacity) &&

@@ -13,7 +13,7 @@ bool BuildUtySemaphoreName(const wchar_t* printer, wchar_t* name, std::size_t ca
 // The machine-wide semaphore of the printer, which the runners of every session hold beside their own:
 // "Global\" + the session's name. False, with an empty name, when it does not fit.
 inline constexpr const wchar_t* kGlobalNamespacePrefix = L"Global\\";
-bool BuildMachineUtySemaphoreName(const wchar_t* printer, wchar_t* name, std::size_t capacity) noexcept;
+bool BuildMachineUtyLockName(const wchar_t* printer, wchar_t* name, std::size_t capacity) noexcept;
 
 enum class UtyCommandResult { Ok, NoSwitch, PathTooLong };
 // Splits at the first " /U": the text before it is the library path, the number after it is read as

@@ -25,7 +25,7 @@ constexpr const wchar_t* kPort = L"USB015";
 constexpr const wchar_t* kDriver = L"QS Menu Driver";
 constexpr const wchar_t* kHoldEvent = L"QS_MenuCommandHold";
 constexpr const wchar_t* kSemaphore = L"ORV_UtyCall_OBJ_Bench Menu";
-constexpr const wchar_t* kMachineSemaphore = L"Global\\ORV_UtyCall_OBJ_Bench Menu";
+constexpr const wchar_t* kMachineLock = L"Global\\ORV_UtyCall_OBJ_Bench Menu";
 // A folder of the test's own: "Order Dir" holds the program the cut-path commands name, and beside it lie
 // what the text before the blank would name, "Order.exe" and an "Order" without extension.
 constexpr const wchar_t* kCutRoot = L"C:\\QSCUT";
@@ -207,29 +207,28 @@ TEST_F(MenuCommands, AnotherProcessHoldingTheUnitPausesThePrinterWatch)
     EXPECT_EQ(ReadBytes(m_calls.Path()).find("UtCleanHeadW"), std::string::npos);
 }
 
-TEST_F(MenuCommands, AFunctionInAnotherSessionDropsTheChoiceAndTheProgramsOwnHoldsTheMachineWideName)
+TEST_F(MenuCommands, AFunctionInAnotherSessionDropsTheChoiceAndTheProgramsOwnOwnsTheMachineWideLock)
 {
     // This process stands for another user's session running head cleaning on the same printer.
-    UniqueKernelHandle otherSession(CreateSemaphoreW(nullptr, 1, 1, kMachineSemaphore));
+    UniqueKernelHandle otherSession(CreateMutexW(nullptr, TRUE, kMachineLock));
     ASSERT_TRUE(otherSession);
-    ASSERT_EQ(WaitForSingleObject(otherSession.get(), 0), WAIT_OBJECT_0);
     Choose(920);
     ASSERT_TRUE(WaitFor("Utility executing in another session"));
-    EXPECT_EQ(CountLogLines(Pid(), "CUtyCall::UtyCallMain"), 0);
+    EXPECT_EQ(CountLogLines(Pid(), "Enter pfCleaningW"), 0);
     EXPECT_TRUE(UnitFree());  // the session's unit was given back
-    ReleaseSemaphore(otherSession.get(), 1, nullptr);
+    ASSERT_TRUE(ReleaseMutex(otherSession.get()));
 
-    // Now the program's own function holds the machine-wide name while it runs, and gives it back after.
+    // Now the program's own function owns the machine-wide lock while it runs, and lets it go after.
     ResetEvent(m_calls.Hold());
     Choose(920);
     ASSERT_TRUE(WaitFor("Enter pfCleaningW"));
-    EXPECT_EQ(WaitForSingleObject(otherSession.get(), 0), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(otherSession.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
     SetEvent(m_calls.Hold());
     ASSERT_TRUE(WaitFor("Exit CUtyCall::UtyCallMain"));
-    EXPECT_TRUE(PollUntil(5000, [&] { return WaitForSingleObject(otherSession.get(), 0) == WAIT_OBJECT_0; }));
-    ReleaseSemaphore(otherSession.get(), 1, nullptr);
+    EXPECT_EQ(WaitForSingleObject(otherSession.get(), 5000), static_cast<DWORD>(WAIT_OBJECT_0));
+    ReleaseMutex(otherSession.get());
     EXPECT_EQ(ReadBytes(m_calls.Path()), "UtCleanHeadW\tBench Menu\n");
-    EXPECT_GE(CountLogLines(Pid(), "Machine-wide semaphore name : Global\\ORV_UtyCall_OBJ_Bench Menu"), 1);
+    EXPECT_EQ(CountLogLines(Pid(), "Machine-wide lock name : Global\\ORV_UtyCall_OBJ_Bench Menu"), 1);
 }
 
 TEST_F(MenuCommands, CloseDuringAFunctionEndsTheProcessOnlyAfterTheExportReturned)

@@ -19,14 +19,6 @@ namespace {
 const std::wstring kFolder = testenv::TempFolder() + L"qs_log_access";
 const std::wstring kLogFile = kFolder + L"\\Q_S40IC.LOG";
 
-int g_shared = 0;
-DWORD g_shareResult = ERROR_SUCCESS;
-DWORD RecordShare(HANDLE file) noexcept
-{
-    ++g_shared;
-    return file != nullptr ? g_shareResult : ERROR_INVALID_HANDLE;
-}
-
 void SetLogSwitch(bool on)
 {
     UniqueRegKey key;
@@ -45,8 +37,6 @@ protected:
     {
         DeleteFileW(kLogFile.c_str());
         CreateDirectoryW(kFolder.c_str(), nullptr);
-        g_shared = 0;
-        g_shareResult = ERROR_SUCCESS;
     }
     void TearDown() override
     {
@@ -58,100 +48,128 @@ protected:
     }
 };
 
-UniqueHandle<LocalMemTraits> DescriptorOf(const wchar_t* sddl)
+// The DACL of a file as the system keeps it, as text.
+std::wstring KeptDacl(const std::wstring& path)
 {
+    PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr);
-    return UniqueHandle<LocalMemTraits>(descriptor);
-}
-
-std::wstring DaclText(const ACL* dacl)
-{
-    SECURITY_DESCRIPTOR descriptor;
-    InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
-    SetSecurityDescriptorDacl(&descriptor, TRUE, const_cast<PACL>(dacl), FALSE);
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                              &descriptor) != ERROR_SUCCESS)
+        return L"?";
+    const UniqueHandle<LocalMemTraits> ownedDescriptor(descriptor);
     LPWSTR text = nullptr;
-    if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(&descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+    if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
                                                               &text, nullptr))
         return L"?";
-    const UniqueHandle<LocalMemTraits> owned(text);
+    const UniqueHandle<LocalMemTraits> ownedText(text);
     return text;
 }
 
 }  // namespace
 
-TEST_F(LogFileAccess, OnlyAFileThisWriterCreatesGetsTheEntryAndEveryOpenAppends)
+TEST_F(LogFileAccess, TheDescriptorForANewFileLetsTheMachinesUsersReadAndAppendAndLeavesTheRestToTheFolder)
 {
+    DWORD error = ERROR_SUCCESS;
+    const UniqueHandle<LocalMemTraits> descriptor = NewLogFileSecurity(&error);
+    ASSERT_TRUE(descriptor) << error;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ASSERT_TRUE(GetSecurityDescriptorControl(descriptor.get(), &control, &revision));
+    EXPECT_EQ(control & SE_DACL_PROTECTED, 0);  // the folder's inheritable entries are merged in
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor.get(), &present, &dacl, &defaulted));
+    ASSERT_TRUE(present && dacl != nullptr);
+    ASSERT_EQ(dacl->AceCount, 1);
+    void* ace = nullptr;
+    ASSERT_TRUE(GetAce(dacl, 0, &ace));
+    const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
+    EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+    EXPECT_EQ(allowed->Header.AceFlags, 0);  // the file's own, passed on to nothing
+    EXPECT_EQ(allowed->Mask, static_cast<DWORD>(FILE_GENERIC_READ | FILE_APPEND_DATA));
+    EXPECT_EQ(allowed->Mask & (FILE_WRITE_DATA | DELETE | WRITE_DAC | WRITE_OWNER), 0u);
+    PSID users = nullptr;
+    SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
+    ASSERT_TRUE(AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS, 0, 0, 0,
+                                         0, 0, 0, &users));
+    EXPECT_TRUE(EqualSid(const_cast<DWORD*>(&allowed->SidStart), users));
+    FreeSid(users);
+}
+
+TEST_F(LogFileAccess, OnlyAFileTheWriterCreatesGetsTheDescriptorAndEveryOpenAppends)
+{
+    // What the folder alone gives a new file, to tell the descriptor's mark by.
+    const std::wstring plain = kFolder + L"\\plain.log";
     {
-        const LogFileOpen first = OpenLogFileForAppend(kLogFile.c_str(), RecordShare);
+        const LogFileOpen open = OpenLogFileForAppend(plain.c_str(), nullptr);
+        ASSERT_TRUE(open.file);
+        EXPECT_TRUE(open.created);
+    }
+    const std::wstring folderAlone = KeptDacl(plain);
+    DeleteFileW(plain.c_str());
+
+    DWORD error = ERROR_SUCCESS;
+    const UniqueHandle<LocalMemTraits> descriptor = NewLogFileSecurity(&error);
+    ASSERT_TRUE(descriptor);
+    {
+        const LogFileOpen first = OpenLogFileForAppend(kLogFile.c_str(), descriptor.get());
         ASSERT_TRUE(first.file);
         EXPECT_TRUE(first.created);
-        EXPECT_EQ(first.shareFault, static_cast<DWORD>(ERROR_SUCCESS));
+        EXPECT_EQ(first.securityFault, static_cast<DWORD>(ERROR_SUCCESS));
         DWORD written = 0;
         ASSERT_TRUE(WriteFile(first.file.get(), "one\r\n", 5, &written, nullptr));
     }
-    EXPECT_EQ(g_shared, 1);
+    // The system took the descriptor as the file was made (Windows keeps the entry; Wine keeps only what its
+    // file modes can say, and with the entry its Everyone entry is gone).
+    const std::wstring created = KeptDacl(kLogFile);
+    EXPECT_NE(created, folderAlone);
 
-    // There already: opened as it is, and its lines go after the ones it has.
+    // There already: opened as it is, its rights untouched, and its lines go after the ones it has.
     {
-        const LogFileOpen again = OpenLogFileForAppend(kLogFile.c_str(), RecordShare);
+        const LogFileOpen again = OpenLogFileForAppend(kLogFile.c_str(), descriptor.get());
         ASSERT_TRUE(again.file);
         EXPECT_FALSE(again.created);
         DWORD written = 0;
         ASSERT_TRUE(WriteFile(again.file.get(), "two\r\n", 5, &written, nullptr));
     }
-    EXPECT_EQ(g_shared, 1);
+    EXPECT_EQ(KeptDacl(kLogFile), created);
     EXPECT_EQ(testenv::ReadBytes(kLogFile), "one\r\ntwo\r\n");
 
-    // A created file that could not get the entry is still written, and the caller learns why.
+    // A descriptor the system refuses still gives the log its file, made with the folder's entries alone, and says
+    // why.
     DeleteFileW(kLogFile.c_str());
-    g_shareResult = ERROR_NOT_SUPPORTED;
-    const LogFileOpen unshared = OpenLogFileForAppend(kLogFile.c_str(), RecordShare);
-    EXPECT_TRUE(unshared.file);
-    EXPECT_TRUE(unshared.created);
-    EXPECT_EQ(unshared.shareFault, static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+    SECURITY_DESCRIPTOR refused = {};  // revision 0: no valid descriptor
+    {
+        const LogFileOpen unshared = OpenLogFileForAppend(kLogFile.c_str(), &refused);
+        EXPECT_TRUE(unshared.file);
+        EXPECT_TRUE(unshared.created);
+        EXPECT_NE(unshared.securityFault, static_cast<DWORD>(ERROR_SUCCESS));
+    }
+    EXPECT_EQ(KeptDacl(kLogFile), folderAlone);
 
     // No folder, no file.
     const std::wstring missing = kFolder + L"\\no such folder\\Q_S40IC.LOG";
-    const LogFileOpen none = OpenLogFileForAppend(missing.c_str(), RecordShare);
+    const LogFileOpen none = OpenLogFileForAppend(missing.c_str(), descriptor.get());
     EXPECT_FALSE(none.file);
     EXPECT_FALSE(none.created);
-    EXPECT_EQ(g_shared, 2);
     EXPECT_FALSE(testenv::FileExistsAt(missing));
-}
-
-TEST_F(LogFileAccess, TheEntryLetsTheMachinesUsersReadAndAppendBesideTheInheritedEntries)
-{
-    // What the common application data folder passes on to a new file: full control for the system and the
-    // creator, reading for the machine's users.
-    const UniqueHandle<LocalMemTraits> inherited =
-        DescriptorOf(L"D:AI(A;ID;FA;;;SY)(A;ID;FA;;;S-1-5-21-1-2-3-1001)(A;ID;0x1200a9;;;BU)");
-    ASSERT_TRUE(inherited);
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL dacl = nullptr;
-    ASSERT_TRUE(GetSecurityDescriptorDacl(inherited.get(), &present, &dacl, &defaulted));
-
-    DWORD error = ERROR_SUCCESS;
-    const UniqueHandle<LocalMemTraits> merged = WithMachineUsersEntry(dacl, &error);
-    ASSERT_TRUE(merged) << error;
-    // An explicit entry, in front, for BUILTIN\Users: read data, attributes and rights, append, wait on it;
-    // never write over the lines, delete the file or change its rights. The inherited ones stay as they were.
-    EXPECT_EQ(DaclText(static_cast<const ACL*>(merged.get())),
-              L"D:(A;;0x12008d;;;BU)(A;ID;FA;;;SY)(A;ID;FA;;;S-1-5-21-1-2-3-1001)(A;ID;0x1200a9;;;BU)");
-    static_assert((kLogFileUsersAccess & (FILE_WRITE_DATA | DELETE | WRITE_DAC | WRITE_OWNER)) == 0);
-
-    // A file without any DACL gets one that holds the entry alone.
-    const UniqueHandle<LocalMemTraits> alone = WithMachineUsersEntry(nullptr, &error);
-    ASSERT_TRUE(alone) << error;
-    EXPECT_EQ(DaclText(static_cast<const ACL*>(alone.get())), L"D:(A;;0x12008d;;;BU)");
 }
 
 TEST_F(LogFileAccess, TheLogFileTheProgramCreatesIsSharedAndAnotherProcessAppendsToIt)
 {
+    const std::wstring plain = kFolder + L"\\plain.log";
+    {
+        const LogFileOpen open = OpenLogFileForAppend(plain.c_str(), nullptr);
+        ASSERT_TRUE(open.created);
+    }
+    const std::wstring folderAlone = KeptDacl(plain);
+    DeleteFileW(plain.c_str());
+
     SetLogSwitch(true);
     ASSERT_EQ(InitLog(kLogFile.c_str(), L"Q_SIC"), 1);
     ASSERT_EQ(WriteLog(L"first line"), 1);
     ASSERT_TRUE(testenv::FileExistsAt(kLogFile));
+    EXPECT_NE(KeptDacl(kLogFile), folderAlone);  // made with the entry for the machine's users
 
     // Another writer process (another user's, on a shared machine) appends to the file this one created.
     testenv::Process other;
@@ -165,6 +183,6 @@ TEST_F(LogFileAccess, TheLogFileTheProgramCreatesIsSharedAndAnotherProcessAppend
     EXPECT_NE(content.find("; first line\r\n"), std::string::npos);
     EXPECT_NE(content.find("; seq : 2\r\n"), std::string::npos);
     EXPECT_NE(content.find("; last line\r\n"), std::string::npos);
-    // The system took the entry: no line says otherwise.
+    // The file got the entry: no line says otherwise.
     EXPECT_EQ(content.find("Log file not shared with the machine's users"), std::string::npos) << content;
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "base/library_load.h"
 #include "support/kit_calls.h"
@@ -34,12 +35,12 @@ TEST(UtyCommand, SemaphoreNameTurnsBackslashesIntoSlashesAndNeverCutsTheName)
     EXPECT_STREQ(name, L"");
 
     // The machine-wide one: the same in the global namespace, never cut either.
-    ASSERT_TRUE(BuildMachineUtySemaphoreName(L"\\\\server\\printer", name, 260));
+    ASSERT_TRUE(BuildMachineUtyLockName(L"\\\\server\\printer", name, 260));
     EXPECT_STREQ(name, L"Global\\ORV_UtyCall_OBJ_//server/printer");
     const std::wstring fitsGlobally(236, L'p');  // 7 + 16 + 236 + terminator = 260
-    ASSERT_TRUE(BuildMachineUtySemaphoreName(fitsGlobally.c_str(), name, 260));
+    ASSERT_TRUE(BuildMachineUtyLockName(fitsGlobally.c_str(), name, 260));
     EXPECT_EQ(std::wstring(name), L"Global\\ORV_UtyCall_OBJ_" + fitsGlobally);
-    EXPECT_FALSE(BuildMachineUtySemaphoreName(std::wstring(237, L'p').c_str(), name, 260));
+    EXPECT_FALSE(BuildMachineUtyLockName(std::wstring(237, L'p').c_str(), name, 260));
     EXPECT_STREQ(name, L"");
 }
 
@@ -217,15 +218,78 @@ TEST_F(UtyCallRunner, AnotherHolderOfTheNameBlocksTheRunner)
     EXPECT_TRUE(UnitFree(runner));
 }
 
-TEST_F(UtyCallRunner, AFunctionHoldsTheMachineWideUnitThatEveryUserMayOpenAndAnotherSessionsHolderDropsIt)
+namespace {
+
+constexpr const wchar_t* kMachineLock = L"Global\\ORV_UtyCall_OBJ_Bench Machine";
+
+// Owns the machine-wide lock on a thread of its own, as another session's runner would, until it is let go or the
+// thread ends without letting it go.
+class OtherSessionsFunction {
+public:
+    explicit OtherSessionsFunction(bool letGoAtTheEnd) : m_letGo(letGoAtTheEnd)
+    {
+        m_owning.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        m_end.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        m_thread.reset(CreateThread(nullptr, 0, Run, this, 0, nullptr));
+        if (m_thread) WaitForSingleObject(m_owning.get(), 10000);
+    }
+    ~OtherSessionsFunction() { End(); }
+    OtherSessionsFunction(const OtherSessionsFunction&) = delete;
+    OtherSessionsFunction& operator=(const OtherSessionsFunction&) = delete;
+    bool Owns() const { return m_owns; }
+    void End()
+    {
+        SetEvent(m_end.get());
+        if (m_thread) WaitForSingleObject(m_thread.get(), 10000);
+    }
+
+private:
+    static DWORD WINAPI Run(void* self) noexcept
+    {
+        auto* function = static_cast<OtherSessionsFunction*>(self);
+        UniqueKernelHandle lock(OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, kMachineLock));
+        if (!lock) lock.reset(CreateMutexW(nullptr, FALSE, kMachineLock));
+        const DWORD wait = lock ? WaitForSingleObject(lock.get(), 0) : WAIT_FAILED;
+        function->m_owns = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+        SetEvent(function->m_owning.get());
+        WaitForSingleObject(function->m_end.get(), INFINITE);
+        if (function->m_owns && function->m_letGo) ReleaseMutex(lock.get());
+        return 0;  // without letting go: the lock is abandoned as the thread ends
+    }
+
+    bool m_letGo;
+    bool m_owns = false;
+    UniqueKernelHandle m_owning;
+    UniqueKernelHandle m_end;
+    UniqueKernelHandle m_thread;
+};
+
+// The machine-wide lock is free: taken and let go at once on a thread of its own (this thread's own ownership
+// would not tell).
+bool MachineLockFree()
+{
+    bool free = false;
+    std::thread probe([&free] {
+        UniqueKernelHandle lock(OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, kMachineLock));
+        const DWORD wait = lock ? WaitForSingleObject(lock.get(), 0) : WAIT_FAILED;
+        free = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+        if (free) ReleaseMutex(lock.get());
+    });
+    probe.join();
+    return free;
+}
+
+}  // namespace
+
+TEST_F(UtyCallRunner, AFunctionOwnsTheMachineWideLockThatEveryUserMayOpenAndAnotherSessionsFunctionDropsIt)
 {
     CUtyCall runner;
-    runner.StartUtyCall(L"Bench Machine", Command(L" /U4").c_str());  // creates both semaphores
+    runner.StartUtyCall(L"Bench Machine", Command(L" /U4").c_str());  // creates the semaphore and the lock
     ASSERT_TRUE(WorkerEnded(runner));
-    ASSERT_TRUE(runner.m_hMachineSemaphore);
-    // Created by this runner, it lets every user wait on it and give its unit back, and nobody else more.
-    // (Its owner, this user, may read its rights.)
-    UniqueKernelHandle readRights(OpenSemaphoreW(READ_CONTROL, FALSE, L"Global\\ORV_UtyCall_OBJ_Bench Machine"));
+    ASSERT_TRUE(runner.m_hMachineLock);
+    // Created by this runner, it lets every user wait for it and let it go, and nobody else do more. (Its owner,
+    // this user, may read its rights.)
+    UniqueKernelHandle readRights(OpenMutexW(READ_CONTROL, FALSE, kMachineLock));
     ASSERT_TRUE(readRights);
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -237,39 +301,54 @@ TEST_F(UtyCallRunner, AFunctionHoldsTheMachineWideUnitThatEveryUserMayOpenAndAno
     ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1,
                                                                      DACL_SECURITY_INFORMATION, &text, nullptr));
     const UniqueHandle<LocalMemTraits> ownedText(text);
-    EXPECT_STREQ(text, L"D:(A;;0x100002;;;AU)(A;;GA;;;SY)(A;;GA;;;BA)");
+    EXPECT_STREQ(text, L"D:(A;;0x100001;;;AU)(A;;GA;;;SY)(A;;GA;;;BA)");
 
-    // Another session's runner of the same printer runs a function: it holds the machine-wide unit.
-    UniqueKernelHandle otherSession(
-        OpenSemaphoreW(SYNCHRONIZE | SEMAPHORE_MODIFY_STATE, FALSE, L"Global\\ORV_UtyCall_OBJ_Bench Machine"));
-    ASSERT_TRUE(otherSession);
-    ASSERT_EQ(WaitForSingleObject(otherSession.get(), 0), WAIT_OBJECT_0);
-    runner.StartUtyCall(L"Bench Machine", Command(L" /U2").c_str());
-    EXPECT_TRUE(WorkerEnded(runner));
-    EXPECT_EQ(Calls(), "");         // dropped, not queued
-    EXPECT_TRUE(UnitFree(runner));  // and the session's unit is free again
-    ReleaseSemaphore(otherSession.get(), 1, nullptr);
+    // Another session's runner of the same printer runs a function: the choice is dropped, not queued, and the
+    // session's unit is free again.
+    {
+        OtherSessionsFunction other(true);
+        ASSERT_TRUE(other.Owns());
+        runner.StartUtyCall(L"Bench Machine", Command(L" /U2").c_str());
+        EXPECT_TRUE(WorkerEnded(runner));
+        EXPECT_EQ(Calls(), "");
+        EXPECT_TRUE(UnitFree(runner));
+    }
 
-    // Once that one is over, the runner's function holds both units until the export returns.
+    // Once that one is over, the runner's function owns the lock until the export returns.
     runner.StartUtyCall(L"Bench Machine", Command(L" /U2").c_str());
     ASSERT_TRUE(PollUntil(10000, [&] { return !Calls().empty(); }));
-    EXPECT_EQ(WaitForSingleObject(otherSession.get(), 0), WAIT_TIMEOUT);
+    EXPECT_FALSE(MachineLockFree());
     SetEvent(m_calls.Hold());
     ASSERT_TRUE(WorkerEnded(runner));
     EXPECT_EQ(Calls(), "UtCleanHeadW\tBench Machine\n");
-    ASSERT_EQ(WaitForSingleObject(otherSession.get(), 0), WAIT_OBJECT_0);
-    ReleaseSemaphore(otherSession.get(), 1, nullptr);
+    EXPECT_TRUE(MachineLockFree());
+}
+
+TEST_F(UtyCallRunner, AMachineWideLockWhoseOwnerEndedWithoutLettingGoDoesNotKeepThePrinterFromItsFunctions)
+{
+    CUtyCall runner;
+    runner.StartUtyCall(L"Bench Machine", Command(L" /U4").c_str());
+    ASSERT_TRUE(WorkerEnded(runner));
+    {
+        OtherSessionsFunction other(false);  // a logoff in the middle of its cleaning
+        ASSERT_TRUE(other.Owns());
+    }
+    SetEvent(m_calls.Hold());
+    runner.StartUtyCall(L"Bench Machine", Command(L" /U2").c_str());
+    ASSERT_TRUE(WorkerEnded(runner));
+    EXPECT_EQ(Calls(), "UtCleanHeadW\tBench Machine\n");
+    EXPECT_TRUE(MachineLockFree());
 }
 
 TEST_F(UtyCallRunner, AMachineWideNameThatCannotBeOpenedLeavesTheSessionsSemaphoreAlone)
 {
     // Another kind of object holds the name.
-    UniqueKernelHandle squatter(CreateMutexW(nullptr, FALSE, L"Global\\ORV_UtyCall_OBJ_Bench Squatted"));
+    UniqueKernelHandle squatter(CreateSemaphoreW(nullptr, 0, 1, L"Global\\ORV_UtyCall_OBJ_Bench Squatted"));
     ASSERT_TRUE(squatter);
     CUtyCall runner;
     runner.StartUtyCall(L"Bench Squatted", Command(L" /U2").c_str());
     ASSERT_TRUE(runner.m_hThread);
-    EXPECT_FALSE(runner.m_hMachineSemaphore);
+    EXPECT_FALSE(runner.m_hMachineLock);
     EXPECT_FALSE(UnitFree(runner));  // the session's semaphore still says one runs
     SetEvent(m_calls.Hold());
     ASSERT_TRUE(WorkerEnded(runner));
