@@ -17,6 +17,14 @@ bool AlreadyThere(DWORD error) noexcept
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
 
+// The system would not take the descriptor itself; any other failure (access denied, a file pending deletion, a
+// sharing violation) is no reason to make the file without it: that line is lost and the next one tries again.
+bool DescriptorRefused(DWORD error) noexcept
+{
+    return error == ERROR_INVALID_SECURITY_DESCR || error == ERROR_UNKNOWN_REVISION || error == ERROR_INVALID_ACL ||
+           error == ERROR_INVALID_SID || error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED;
+}
+
 }  // namespace
 
 UniqueHandle<LocalMemTraits> NewLogFileSecurity(DWORD* error) noexcept
@@ -36,7 +44,7 @@ LogFileOpen OpenLogFileForAppend(const wchar_t* path, PSECURITY_DESCRIPTOR forNe
     if (result.file || GetLastError() != ERROR_FILE_NOT_FOUND) return result;
 
     result.file.reset(OpenForAppend(path, CREATE_NEW, forNewFile));
-    if (!result.file && forNewFile != nullptr && !AlreadyThere(GetLastError())) {
+    if (!result.file && forNewFile != nullptr && DescriptorRefused(GetLastError())) {
         // A descriptor the system does not take (a volume without rights, say) must not cost the log its file:
         // it is made with the folder's entries alone, and the caller learns why.
         result.securityFault = GetLastError();

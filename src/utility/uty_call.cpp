@@ -40,7 +40,8 @@ bool WaitAnsweringSentMessages(HANDLE object) noexcept
 
 // Every user of the machine may wait for the machine-wide lock and let it go; nobody but the system and
 // administrators may do more with it.
-constexpr const wchar_t* kMachineLockSecurity = L"D:(A;;0x00100001;;;AU)(A;;GA;;;SY)(A;;GA;;;BA)";
+// The rights are given as the mutex's own (0x1f0001: MUTEX_ALL_ACCESS), so the DACL reads back as it was written.
+constexpr const wchar_t* kMachineLockSecurity = L"D:(A;;0x00100001;;;AU)(A;;0x001f0001;;;SY)(A;;0x001f0001;;;BA)";
 constexpr DWORD kMachineLockAccess = SYNCHRONIZE | MUTEX_MODIFY_STATE;
 
 // Creates the machine-wide lock, or opens it when another session made it; ERROR_SUCCESS or why not.

@@ -143,7 +143,7 @@ TEST_F(LogFileAccess, OnlyAFileTheWriterCreatesGetsTheDescriptorAndEveryOpenAppe
         const LogFileOpen unshared = OpenLogFileForAppend(kLogFile.c_str(), &refused);
         EXPECT_TRUE(unshared.file);
         EXPECT_TRUE(unshared.created);
-        EXPECT_NE(unshared.securityFault, static_cast<DWORD>(ERROR_SUCCESS));
+        EXPECT_EQ(unshared.securityFault, static_cast<DWORD>(ERROR_UNKNOWN_REVISION));
     }
     EXPECT_EQ(KeptDacl(kLogFile), folderAlone);
 

@@ -301,7 +301,7 @@ TEST_F(UtyCallRunner, AFunctionOwnsTheMachineWideLockThatEveryUserMayOpenAndAnot
     ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1,
                                                                      DACL_SECURITY_INFORMATION, &text, nullptr));
     const UniqueHandle<LocalMemTraits> ownedText(text);
-    EXPECT_STREQ(text, L"D:(A;;0x100001;;;AU)(A;;GA;;;SY)(A;;GA;;;BA)");
+    EXPECT_STREQ(text, L"D:(A;;0x100001;;;AU)(A;;0x1f0001;;;SY)(A;;0x1f0001;;;BA)");
 
     // Another session's runner of the same printer runs a function: the choice is dropped, not queued, and the
     // session's unit is free again.
