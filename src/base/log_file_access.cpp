@@ -19,8 +19,8 @@ UniqueHandle<LocalMemTraits> WithMachineUsersEntry(const ACL* dacl, DWORD* error
 {
     SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
     PSID users = nullptr;
-    if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS, 0, 0, 0, 0,
-                                  0, 0, &users)) {
+    if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS, 0, 0, 0, 0, 0,
+                                  0, &users)) {
         *error = GetLastError();
         return UniqueHandle<LocalMemTraits>();
     }
