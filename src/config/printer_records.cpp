@@ -101,6 +101,13 @@ bool ReadRecordName(HKEY record, NameBuffer& name)
     return false;
 }
 
+// Records go by their "Name" in any letter case.
+bool IsNamed(HKEY record, const wchar_t* name)
+{
+    NameBuffer recordName;
+    return ReadRecordName(record, recordName) && lstrcmpiW(recordName, TextOrEmpty(name)) == 0;
+}
+
 bool HasName(HKEY record, NameBuffer& name)
 {
     return ReadRecordName(record, name) && name[0] != L'\0';
@@ -195,8 +202,7 @@ int FindPrinterRecord(const wchar_t* name, int byPort, wchar_t* path, std::size_
     if (OpenUserKey(target, KEY_READ, targetKey) != ERROR_SUCCESS) return 4;
     int result = 1;
     ForEachRecord(targetKey.get(), KEY_READ, [&](const wchar_t* subKey, UniqueRegKey record) {
-        NameBuffer recordName;
-        if (!ReadRecordName(record.get(), recordName) || lstrcmpiW(recordName, TextOrEmpty(name)) != 0) return false;
+        if (!IsNamed(record.get(), name)) return false;
         result = JoinKeyPath(path, capacity, target, subKey) ? 0 : 1;
         return true;
     });
@@ -278,15 +284,34 @@ int CreatePrinterRecordWithDefaults(const wchar_t* printer, const wchar_t* port,
     return result;
 }
 
+int FindOrCreatePrinterRecordAfter(const wchar_t* candidate, const wchar_t* printer, const wchar_t* port,
+                                   const wchar_t* model, int byPort, wchar_t* path, std::size_t capacity, int* created)
+{
+    const wchar_t* name = byPort != 0 ? port : printer;
+    // Finding, purging, creating and completing a record is one step for all processes: a record being created
+    // has no "Name" yet and must not be purged as stale by another start, nor created twice for one printer.
+    // The candidate is taken only here, once no other start is creating or purging records, and only while it is
+    // still the printer's: one record read under the lock, however many printers there are.
+    const NamedLock lock(kRecordsLockName, kRecordsLockWaitMs);
+    if (!IsEmpty(candidate)) {
+        UniqueRegKey record;
+        if (OpenUserKey(candidate, KEY_READ, record) == ERROR_SUCCESS && IsNamed(record.get(), name) &&
+            CopyBounded(path, capacity, candidate))
+            return 0;
+    }
+    if (FindPrinterRecord(name, byPort, path, capacity) == 0) return 0;
+    const int result = CreatePrinterRecordWithDefaults(printer, port, model, byPort, path, capacity);
+    if (created != nullptr) *created = result == 0 ? 1 : 0;
+    return result;
+}
+
 int FindOrCreatePrinterRecord(const wchar_t* printer, const wchar_t* port, const wchar_t* model, int& byPort,
                               wchar_t* path, std::size_t capacity, int* created)
 {
     byPort = IsEmpty(printer) && !IsEmpty(port) ? 1 : 0;
-    // Finding, purging, creating and completing a record is one step for all processes: a record being created
-    // has no "Name" yet and must not be purged as stale by another start, nor created twice for one printer.
-    const NamedLock lock(kRecordsLockName, kRecordsLockWaitMs);
-    if (FindPrinterRecord(byPort != 0 ? port : printer, byPort, path, capacity) == 0) return 0;
-    const int result = CreatePrinterRecordWithDefaults(printer, port, model, byPort, path, capacity);
-    if (created != nullptr) *created = result == 0 ? 1 : 0;
-    return result;
+    // The walk over every record needs no lock, as nothing is decided on it: the many starts of a logon then
+    // queue for the lock only for what they decide.
+    wchar_t candidate[kTextCapacity] = {};
+    if (FindPrinterRecord(byPort != 0 ? port : printer, byPort, candidate, kTextCapacity) != 0) candidate[0] = L'\0';
+    return FindOrCreatePrinterRecordAfter(candidate, printer, port, model, byPort, path, capacity, created);
 }

@@ -47,3 +47,11 @@ int CreatePrinterRecordWithDefaults(const wchar_t* printer, const wchar_t* port,
 // result of CreatePrinterRecordWithDefaults, with path already set when the record itself was created.
 int FindOrCreatePrinterRecord(const wchar_t* printer, const wchar_t* port, const wchar_t* model, int& byPort,
                               wchar_t* path, std::size_t capacity, int* created = nullptr);
+
+// FindOrCreatePrinterRecord once the records were walked without the records' lock: candidate is the record that
+// walk found for the printer (empty or null: none). Under the lock the candidate is taken only when it still opens
+// and holds the printer's name; otherwise the records are searched again and the record is created when missing.
+// byPort as FindOrCreatePrinterRecord gives it; results as there.
+int FindOrCreatePrinterRecordAfter(const wchar_t* candidate, const wchar_t* printer, const wchar_t* port,
+                                   const wchar_t* model, int byPort, wchar_t* path, std::size_t capacity,
+                                   int* created = nullptr);

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
+#include "base/named_lock.h"
 #include "base/unique_handle.h"
 #include "config/printer_records.h"
 #include "config/profile.h"
@@ -24,7 +26,10 @@ constexpr const wchar_t* kDriver = L"QS Records Driver";
 constexpr const wchar_t* kLivePrinter = L"QS Records Live";
 constexpr const wchar_t* kGonePrinter = L"QS Records Gone";
 constexpr const wchar_t* kTreeKey = L"Software\\KOLBA\\ORVA\\ORVData\\QsTreeTest";
-const std::wstring kLongName(240, L'n');  // a subkey whose path does not fit into 260 characters
+const std::wstring kLongName(240, L'n');
+constexpr const wchar_t* kRecordsLock =
+    L"Q_S40IC_PrinterRecordsLock";  // shared with the suite's other programs  // a subkey whose path does not fit into
+                                    // 260 characters
 
 std::string Ascii(const std::wstring& text)
 {
@@ -375,4 +380,102 @@ TEST_F(PrinterRecords, NoRecordIsLeftWithoutItsDefaultsWhileADriverUpdateWritesT
     int byPort = -1;
     EXPECT_EQ(FindOrCreatePrinterRecord(kLivePrinter, L"FILE:", L"1234", byPort, m_szPath, 260), 0);
     EXPECT_EQ(ReadDword(RecordPath(kRecordsByPrinterKey, 0), L"TrayIconEnable"), 1u);
+}
+
+TEST_F(PrinterRecords, ARecordFoundWithoutTheLockIsTakenOnlyWhileItIsStillThePrinters)
+{
+    const std::wstring first = RecordPath(kRecordsByPrinterKey, 0);
+    const std::wstring second = RecordPath(kRecordsByPrinterKey, 1);
+    // What happens to the records between the walk without the lock and the lock.
+    enum class Meanwhile { Nothing, Removed, RenamedBesideTheRecord, Renamed };
+    struct Case {
+        Meanwhile meanwhile;
+        std::wstring path;  // of the record taken
+        int created;        // 7: left alone, the record was found
+    };
+    const Case cases[] = {
+        {Meanwhile::Nothing, first, 7},
+        {Meanwhile::Removed, first, 1},                  // made anew, with its defaults
+        {Meanwhile::RenamedBesideTheRecord, second, 7},  // the printer's other record is found under the lock
+        {Meanwhile::Renamed, first, 1},                  // the renamed one is purged (no such printer), then made
+    };
+    const SetupDataOperation operation;
+    LetSetupDataSettle();
+    for (const auto& c : cases) {
+        Reset();
+        MakeRecord(kRecordsByPrinterKey, 0, kLivePrinter);
+        wchar_t candidate[260] = {};
+        ASSERT_EQ(FindPrinterRecord(kLivePrinter, 0, candidate, 260), 0);
+        EXPECT_EQ(candidate, first);
+        switch (c.meanwhile) {
+            case Meanwhile::Nothing:
+                break;
+            case Meanwhile::Removed:
+                RemovePrinterRecord(first.c_str());
+                break;
+            case Meanwhile::RenamedBesideTheRecord:
+                MakeRecord(kRecordsByPrinterKey, 1, kLivePrinter);
+                [[fallthrough]];
+            case Meanwhile::Renamed:
+                MakeRecord(kRecordsByPrinterKey, 0, kGonePrinter);
+                break;
+        }
+        int created = 7;
+        m_szPath[0] = L'\0';
+        EXPECT_EQ(
+            FindOrCreatePrinterRecordAfter(candidate, kLivePrinter, L"FILE:", L"1234", 0, m_szPath, 260, &created), 0);
+        EXPECT_EQ(m_szPath, c.path);
+        EXPECT_EQ(created, c.created);
+        EXPECT_EQ(ReadText(c.path, L"Name"), kLivePrinter);
+        if (c.created == 1) {
+            EXPECT_EQ(ReadDword(c.path, L"TrayIconEnable"), 1u);
+        }
+    }
+}
+
+TEST_F(PrinterRecords, ASecondStartTakesTheRecordOnlyOnceTheFirstHasFinishedIt)
+{
+    // The first start holds the records' lock and has written the record's "Name" (which creation writes first)
+    // when the second walks the records; the first then completes the record, or removes it again because the
+    // driver's files could not tell now. The second decides only under the lock, so after the first is done.
+    const std::wstring record = RecordPath(kRecordsByPrinterKey, 0);
+    const SetupDataOperation operation;
+    LetSetupDataSettle();
+    for (const bool completed : {true, false}) {
+        Reset();
+        const UniqueKernelHandle nameWritten(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        const UniqueKernelHandle walked(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        ASSERT_TRUE(nameWritten && walked);
+        std::thread firstStart([&] {
+            const NamedLock lock(kRecordsLock, INFINITE);
+            MakeRecord(kRecordsByPrinterKey, 0, kLivePrinter);
+            SetEvent(nameWritten.get());
+            WaitForSingleObject(walked.get(), INFINITE);
+            if (completed) {
+                for (const wchar_t* value : {L"Setting", L"TrayIconEnable"}) {
+                    const DWORD data = value[0] == L'S' ? 0 : 1;
+                    RegSetKeyValueW(HKEY_CURRENT_USER, record.c_str(), value, REG_DWORD, &data, sizeof data);
+                }
+            } else {
+                DeleteRegTree(record.c_str());
+            }
+        });
+        WaitForSingleObject(nameWritten.get(), INFINITE);
+        wchar_t candidate[260] = {};
+        EXPECT_EQ(FindPrinterRecord(kLivePrinter, 0, candidate, 260), 0);
+        EXPECT_EQ(candidate, record);
+        SetEvent(walked.get());
+        int created = 7;
+        m_szPath[0] = L'\0';
+        const int result =
+            FindOrCreatePrinterRecordAfter(candidate, kLivePrinter, L"FILE:", L"1234", 0, m_szPath, 260, &created);
+        // Read before the first start's thread is joined: the lock alone ordered the two.
+        const DWORD enabled = ReadDword(record, L"TrayIconEnable");
+        firstStart.join();
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(m_szPath, record);
+        EXPECT_EQ(enabled, 1u);
+        EXPECT_EQ(created, completed ? 7 : 1);  // found whole, or made anew by the second start
+        EXPECT_FALSE(KeyExists(RecordPath(kRecordsByPrinterKey, 1)));
+    }
 }
