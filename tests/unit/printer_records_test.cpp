@@ -479,3 +479,24 @@ TEST_F(PrinterRecords, ASecondStartTakesTheRecordOnlyOnceTheFirstHasFinishedIt)
         EXPECT_FALSE(KeyExists(RecordPath(kRecordsByPrinterKey, 1)));
     }
 }
+
+TEST_F(PrinterRecords, OfTwoRecordsOfThePrinterTheStartTakesTheFirstAsEveryOtherUserOfThemDoes)
+{
+    // The walk without the lock skips a record when one before it goes meanwhile: it reads the gone printer's
+    // P0, a purge removes P0, and its next index is P2, past the printer's first record P1. Switching the icon
+    // off and removing the record both go to the first, so the start must read that one too.
+    MakeRecord(kRecordsByPrinterKey, 0, kGonePrinter);
+    MakeRecord(kRecordsByPrinterKey, 1, kLivePrinter);
+    MakeRecord(kRecordsByPrinterKey, 2, kLivePrinter);
+    const std::wstring skippedTo = RecordPath(kRecordsByPrinterKey, 2);
+    ASSERT_EQ(RemovePrinterRecord(RecordPath(kRecordsByPrinterKey, 0).c_str()), 0);
+    wchar_t first[260] = {};
+    ASSERT_EQ(FindPrinterRecord(kLivePrinter, 0, first, 260), 0);
+    EXPECT_EQ(std::wstring(first), RecordPath(kRecordsByPrinterKey, 1));
+    int created = 7;
+    EXPECT_EQ(
+        FindOrCreatePrinterRecordAfter(skippedTo.c_str(), kLivePrinter, L"FILE:", L"1234", 0, m_szPath, 260, &created),
+        0);
+    EXPECT_EQ(std::wstring(m_szPath), std::wstring(first));
+    EXPECT_EQ(created, 7);
+}
