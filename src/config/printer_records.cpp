@@ -284,21 +284,52 @@ int CreatePrinterRecordWithDefaults(const wchar_t* printer, const wchar_t* port,
     return result;
 }
 
-int FindOrCreatePrinterRecordAfter(const wchar_t* candidate, const wchar_t* printer, const wchar_t* port,
+namespace {
+
+// The number of the target's subkeys and when they last changed (a subkey created or deleted changes both);
+// false when the target cannot be asked.
+bool ReadTargetState(int byPort, DWORD& subKeys, FILETIME& lastChange)
+{
+    UniqueRegKey target;
+    if (OpenUserKey(TargetOf(byPort), KEY_READ, target) != ERROR_SUCCESS) return false;
+    return RegQueryInfoKeyW(target.get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, &lastChange) == ERROR_SUCCESS;
+}
+
+// The walk's candidate still stands: no record came or went since the walk began, and it is still the name's.
+bool WalkStillHolds(const RecordWalk& walk, int byPort, const wchar_t* name)
+{
+    if (walk.candidate[0] == L'\0' || !walk.targetRead) return false;
+    DWORD subKeys = 0;
+    FILETIME lastChange = {};
+    if (!ReadTargetState(byPort, subKeys, lastChange) || subKeys != walk.subKeys ||
+        CompareFileTime(&lastChange, &walk.lastChange) != 0)
+        return false;
+    UniqueRegKey record;
+    return OpenUserKey(walk.candidate, KEY_READ, record) == ERROR_SUCCESS && IsNamed(record.get(), name);
+}
+
+}  // namespace
+
+RecordWalk WalkPrinterRecords(const wchar_t* name, int byPort)
+{
+    RecordWalk walk;
+    walk.targetRead = ReadTargetState(byPort, walk.subKeys, walk.lastChange);
+    if (FindPrinterRecord(name, byPort, walk.candidate, kTextCapacity) != 0) walk.candidate[0] = L'\0';
+    return walk;
+}
+
+int FindOrCreatePrinterRecordAfter(const RecordWalk& walk, const wchar_t* printer, const wchar_t* port,
                                    const wchar_t* model, int byPort, wchar_t* path, std::size_t capacity, int* created)
 {
     const wchar_t* name = byPort != 0 ? port : printer;
     // Finding, purging, creating and completing a record is one step for all processes: a record being created
     // has no "Name" yet and must not be purged as stale by another start, nor created twice for one printer.
-    // The candidate is taken only here, once no other start is creating or purging records, and only while it is
-    // still the printer's: one record read under the lock, however many printers there are.
+    // The walk's candidate is taken only here, once no other start is creating or purging records, and only while
+    // it is still the one a walk under the lock would find: a few reads under the lock, however many printers
+    // there are.
     const NamedLock lock(kRecordsLockName, kRecordsLockWaitMs);
-    if (!IsEmpty(candidate)) {
-        UniqueRegKey record;
-        if (OpenUserKey(candidate, KEY_READ, record) == ERROR_SUCCESS && IsNamed(record.get(), name) &&
-            CopyBounded(path, capacity, candidate))
-            return 0;
-    }
+    if (WalkStillHolds(walk, byPort, name) && CopyBounded(path, capacity, walk.candidate)) return 0;
     if (FindPrinterRecord(name, byPort, path, capacity) == 0) return 0;
     const int result = CreatePrinterRecordWithDefaults(printer, port, model, byPort, path, capacity);
     if (created != nullptr) *created = result == 0 ? 1 : 0;
@@ -311,7 +342,6 @@ int FindOrCreatePrinterRecord(const wchar_t* printer, const wchar_t* port, const
     byPort = IsEmpty(printer) && !IsEmpty(port) ? 1 : 0;
     // The walk over every record needs no lock, as nothing is decided on it: the many starts of a logon then
     // queue for the lock only for what they decide.
-    wchar_t candidate[kTextCapacity] = {};
-    if (FindPrinterRecord(byPort != 0 ? port : printer, byPort, candidate, kTextCapacity) != 0) candidate[0] = L'\0';
-    return FindOrCreatePrinterRecordAfter(candidate, printer, port, model, byPort, path, capacity, created);
+    const RecordWalk walk = WalkPrinterRecords(byPort != 0 ? port : printer, byPort);
+    return FindOrCreatePrinterRecordAfter(walk, printer, port, model, byPort, path, capacity, created);
 }

@@ -1,7 +1,11 @@
 #pragma once
 // Per-user records of the monitored printers: one registry key below HKEY_CURRENT_USER per printer, found by
 // the "Name" value it holds. Plain registry calls throughout; these keys are never redirected.
+#include <windows.h>
+
 #include <cstddef>
+
+#include "base/bounded_text.h"
 
 // Targets for records found by printer name and for records of printers known only by their port.
 inline constexpr const wchar_t* kRecordsByPrinterKey = L"Software\\KOLBA\\ORVA\\ORVData\\QVLTarget";
@@ -48,10 +52,21 @@ int CreatePrinterRecordWithDefaults(const wchar_t* printer, const wchar_t* port,
 int FindOrCreatePrinterRecord(const wchar_t* printer, const wchar_t* port, const wchar_t* model, int& byPort,
                               wchar_t* path, std::size_t capacity, int* created = nullptr);
 
-// FindOrCreatePrinterRecord once the records were walked without the records' lock: candidate is the record that
-// walk found for the printer (empty or null: none). Under the lock the candidate is taken only when it still opens
-// and holds the printer's name; otherwise the records are searched again and the record is created when missing.
-// byPort as FindOrCreatePrinterRecord gives it; results as there.
-int FindOrCreatePrinterRecordAfter(const wchar_t* candidate, const wchar_t* printer, const wchar_t* port,
+// A walk over the records without the records' lock: the record it found for a name (empty: none), and the
+// target key's subkeys as they stood before it began. A record that went meanwhile shifts the walk past the
+// next one, so the walk is trusted only while the subkeys are as they were.
+struct RecordWalk {
+    wchar_t candidate[kTextCapacity] = {};
+    bool targetRead = false;
+    DWORD subKeys = 0;
+    FILETIME lastChange = {};
+};
+RecordWalk WalkPrinterRecords(const wchar_t* name, int byPort);
+
+// FindOrCreatePrinterRecord after such a walk. Under the lock the candidate is taken only when the target's
+// subkeys are as they stood before the walk and the candidate still holds the printer's name; otherwise the
+// records are searched again and the record is created when missing. byPort as FindOrCreatePrinterRecord gives
+// it; results as there.
+int FindOrCreatePrinterRecordAfter(const RecordWalk& walk, const wchar_t* printer, const wchar_t* port,
                                    const wchar_t* model, int byPort, wchar_t* path, std::size_t capacity,
                                    int* created = nullptr);

@@ -26,10 +26,8 @@ constexpr const wchar_t* kDriver = L"QS Records Driver";
 constexpr const wchar_t* kLivePrinter = L"QS Records Live";
 constexpr const wchar_t* kGonePrinter = L"QS Records Gone";
 constexpr const wchar_t* kTreeKey = L"Software\\KOLBA\\ORVA\\ORVData\\QsTreeTest";
-const std::wstring kLongName(240, L'n');
-constexpr const wchar_t* kRecordsLock =
-    L"Q_S40IC_PrinterRecordsLock";  // shared with the suite's other programs  // a subkey whose path does not fit into
-                                    // 260 characters
+const std::wstring kLongName(240, L'n');  // a subkey whose path does not fit into 260 characters
+constexpr const wchar_t* kRecordsLock = L"Q_S40IC_PrinterRecordsLock";  // shared with the suite's other programs
 
 std::string Ascii(const std::wstring& text)
 {
@@ -404,9 +402,8 @@ TEST_F(PrinterRecords, ARecordFoundWithoutTheLockIsTakenOnlyWhileItIsStillThePri
     for (const auto& c : cases) {
         Reset();
         MakeRecord(kRecordsByPrinterKey, 0, kLivePrinter);
-        wchar_t candidate[260] = {};
-        ASSERT_EQ(FindPrinterRecord(kLivePrinter, 0, candidate, 260), 0);
-        EXPECT_EQ(candidate, first);
+        const RecordWalk walk = WalkPrinterRecords(kLivePrinter, 0);
+        EXPECT_EQ(walk.candidate, first);
         switch (c.meanwhile) {
             case Meanwhile::Nothing:
                 break;
@@ -422,8 +419,7 @@ TEST_F(PrinterRecords, ARecordFoundWithoutTheLockIsTakenOnlyWhileItIsStillThePri
         }
         int created = 7;
         m_szPath[0] = L'\0';
-        EXPECT_EQ(
-            FindOrCreatePrinterRecordAfter(candidate, kLivePrinter, L"FILE:", L"1234", 0, m_szPath, 260, &created), 0);
+        EXPECT_EQ(FindOrCreatePrinterRecordAfter(walk, kLivePrinter, L"FILE:", L"1234", 0, m_szPath, 260, &created), 0);
         EXPECT_EQ(m_szPath, c.path);
         EXPECT_EQ(created, c.created);
         EXPECT_EQ(ReadText(c.path, L"Name"), kLivePrinter);
@@ -461,14 +457,13 @@ TEST_F(PrinterRecords, ASecondStartTakesTheRecordOnlyOnceTheFirstHasFinishedIt)
             }
         });
         WaitForSingleObject(nameWritten.get(), INFINITE);
-        wchar_t candidate[260] = {};
-        EXPECT_EQ(FindPrinterRecord(kLivePrinter, 0, candidate, 260), 0);
-        EXPECT_EQ(candidate, record);
+        const RecordWalk walk = WalkPrinterRecords(kLivePrinter, 0);
+        EXPECT_EQ(walk.candidate, record);
         SetEvent(walked.get());
         int created = 7;
         m_szPath[0] = L'\0';
         const int result =
-            FindOrCreatePrinterRecordAfter(candidate, kLivePrinter, L"FILE:", L"1234", 0, m_szPath, 260, &created);
+            FindOrCreatePrinterRecordAfter(walk, kLivePrinter, L"FILE:", L"1234", 0, m_szPath, 260, &created);
         // Read before the first start's thread is joined: the lock alone ordered the two.
         const DWORD enabled = ReadDword(record, L"TrayIconEnable");
         firstStart.join();
@@ -488,15 +483,16 @@ TEST_F(PrinterRecords, OfTwoRecordsOfThePrinterTheStartTakesTheFirstAsEveryOther
     MakeRecord(kRecordsByPrinterKey, 0, kGonePrinter);
     MakeRecord(kRecordsByPrinterKey, 1, kLivePrinter);
     MakeRecord(kRecordsByPrinterKey, 2, kLivePrinter);
+    // The walk as it ended: begun before the purge, it found P2.
+    RecordWalk walk = WalkPrinterRecords(kLivePrinter, 0);
     const std::wstring skippedTo = RecordPath(kRecordsByPrinterKey, 2);
+    ASSERT_TRUE(CopyBounded(walk.candidate, skippedTo.c_str()));
     ASSERT_EQ(RemovePrinterRecord(RecordPath(kRecordsByPrinterKey, 0).c_str()), 0);
     wchar_t first[260] = {};
     ASSERT_EQ(FindPrinterRecord(kLivePrinter, 0, first, 260), 0);
     EXPECT_EQ(std::wstring(first), RecordPath(kRecordsByPrinterKey, 1));
     int created = 7;
-    EXPECT_EQ(
-        FindOrCreatePrinterRecordAfter(skippedTo.c_str(), kLivePrinter, L"FILE:", L"1234", 0, m_szPath, 260, &created),
-        0);
+    EXPECT_EQ(FindOrCreatePrinterRecordAfter(walk, kLivePrinter, L"FILE:", L"1234", 0, m_szPath, 260, &created), 0);
     EXPECT_EQ(std::wstring(m_szPath), std::wstring(first));
     EXPECT_EQ(created, 7);
 }
