@@ -1069,6 +1069,10 @@ void PrintLogonTimes(const Options& options, const LogonFigures& figures)
     Row(text, Median(programMs), "ms", bare);
     std::snprintf(text, sizeof text, "%d Q_S40IC.EXE at once, less the prescribed 1600 ms wait", n);
     Row(text, Median(programMs) - prescribed, "ms", bare, "<= 1.1");
+    // The program cannot start without the spooler client, which on two CPUs costs the same 64 starts their
+    // share of time too: the bare program that loads it shows how much of the program's figure is the client's.
+    std::snprintf(text, sizeof text, "%d bare tray programs with the spooler client at once", n);
+    Row(text, Median(figures.ms[kLogonBareSpooler]), "ms", bare);
     std::printf(
         "(every instance waits 100 + 1500 ms before its window, held in the same 1.6 s because the bench\n"
         " keeps a window of the program's class and title open; the last row subtracts it once. %zu and %zu of\n"
