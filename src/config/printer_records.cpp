@@ -286,8 +286,8 @@ int CreatePrinterRecordWithDefaults(const wchar_t* printer, const wchar_t* port,
 
 namespace {
 
-// The number of the target's subkeys and when they last changed (a subkey created or deleted changes both);
-// false when the target cannot be asked.
+// The number of the target's subkeys and when they last changed (a subkey created or deleted changes the count,
+// and the time to the clock's resolution); false when the target cannot be asked.
 bool ReadTargetState(int byPort, DWORD& subKeys, FILETIME& lastChange)
 {
     UniqueRegKey target;
