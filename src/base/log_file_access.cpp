@@ -1,6 +1,6 @@
 #include "base/log_file_access.h"
 
-#include <sddl.h>
+#include "base/security_text.h"
 
 namespace {
 
@@ -29,12 +29,7 @@ bool DescriptorRefused(DWORD error) noexcept
 
 UniqueHandle<LocalMemTraits> NewLogFileSecurity(DWORD* error) noexcept
 {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    *error =
-        ConvertStringSecurityDescriptorToSecurityDescriptorW(kNewLogFileSecurity, SDDL_REVISION_1, &descriptor, nullptr)
-            ? ERROR_SUCCESS
-            : GetLastError();
-    return UniqueHandle<LocalMemTraits>(descriptor);
+    return SecurityFromText(kNewLogFileSecurity, error);
 }
 
 LogFileOpen OpenLogFileForAppend(const wchar_t* path, PSECURITY_DESCRIPTOR forNewFile) noexcept

@@ -1,12 +1,11 @@
 #include "utility/uty_call.h"
 
-#include <sddl.h>
-
 #include <cwchar>
 
 #include "base/diagnostic_log.h"
 #include "base/library_load.h"
 #include "base/named_lock.h"
+#include "base/security_text.h"
 #include "config/profile.h"
 #include "contracts/utility_export.h"
 #include "utility/uty_command.h"
@@ -47,12 +46,10 @@ constexpr DWORD kMachineLockAccess = SYNCHRONIZE | MUTEX_MODIFY_STATE;
 // Creates the machine-wide lock, or opens it when another session made it; ERROR_SUCCESS or why not.
 DWORD CreateMachineLock(const wchar_t* name, UniqueKernelHandle& lock) noexcept
 {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kMachineLockSecurity, SDDL_REVISION_1, &descriptor,
-                                                              nullptr))
-        return GetLastError();
-    const UniqueHandle<LocalMemTraits> ownedDescriptor(descriptor);
-    SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
+    DWORD error = ERROR_SUCCESS;
+    const UniqueHandle<LocalMemTraits> descriptor = SecurityFromText(kMachineLockSecurity, &error);
+    if (!descriptor) return error;
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor.get(), FALSE};
     // Only the rights every user has are asked for, so that another user's lock opens too.
     lock.reset(CreateMutexExW(&attributes, name, 0, kMachineLockAccess));
     return lock ? ERROR_SUCCESS : GetLastError();
