@@ -37,8 +37,8 @@ bool WaitAnsweringSentMessages(HANDLE object) noexcept
     }
 }
 
-// Every user of the machine may wait for the machine-wide lock and let it go; nobody but the system and
-// administrators may do more with it.
+// Every user of the machine may wait for the machine-wide lock and let it go; only the system, administrators and
+// the lock's owner (the user whose copy created it) may do more with it.
 // The rights are given as the mutex's own (0x1f0001: MUTEX_ALL_ACCESS), so the DACL reads back as it was written.
 constexpr const wchar_t* kMachineLockSecurity = L"D:(A;;0x00100001;;;AU)(A;;0x001f0001;;;SY)(A;;0x001f0001;;;BA)";
 constexpr DWORD kMachineLockAccess = SYNCHRONIZE | MUTEX_MODIFY_STATE;
