@@ -15,6 +15,7 @@
 #include "config/startup_registration.h"
 #include "frame/main_frame.h"
 #include "instances/instance_map.h"
+#include "setupdata/driver_file_locator.h"
 #include "setupdata/setup_data_cache.h"
 #include "setupdata/setup_data_source.h"
 
@@ -137,6 +138,9 @@ BOOL CTrayIconApp::InitInstance(const wchar_t* commandLine, HINSTANCE instance)
         cmdInfo.CompletePrinterInfo();  // what the parse could not ask yet
     }
 
+    // The printer's own driver record, read once for the whole start, also tells where its driver's helper library
+    // is: found by the driver's name alone, that would list every driver installed on the machine.
+    if (!removeWithoutSpooler) KeepPrinterDriverRecord(cmdInfo.m_szPrinterName.c_str());
     if (InitRegRedirect(REDIRECT_BY_DRIVER, cmdInfo.m_szDriverName.c_str()) == -1 && !removeWithoutSpooler)
         return EndStart(L"driver helper library not available");
     // Remove mode decides nothing on the setup data: it only closes the running instance.

@@ -3,6 +3,10 @@
 #include <winspool.h>
 
 #include <cwchar>
+#include <iterator>
+#include <new>
+#include <optional>
+#include <utility>
 
 #include "base/unique_handle.h"
 
@@ -102,6 +106,111 @@ WideString PlaceSetupDataFile(const WideString& name, const WideString& director
     return directory.empty() ? name : directory + L"\\" + name;
 }
 
+struct DriverRecordScope::Kept {
+    WideString printer;
+    DWORD version = 0;
+    // The fields a list record has; a field the spooler gave as null stays absent.
+    std::optional<WideString> name, environment, driverPath, dataFile, configFile;
+};
+
+struct DriverRecordAccess {
+    static std::vector<DriverRecordScope::Kept>& Records(DriverRecordScope& scope) { return scope.m_kept; }
+};
+
+namespace {
+
+thread_local DriverRecordScope* t_driverRecords = nullptr;  // the innermost scope of this thread
+
+using Kept = DriverRecordScope::Kept;
+
+std::optional<WideString> Field(const wchar_t* text)
+{
+    return text != nullptr ? std::optional<WideString>(text) : std::nullopt;
+}
+
+void KeepRecord(const wchar_t* printer, const DRIVER_INFO_3W& info) noexcept
+{
+    if (t_driverRecords == nullptr) return;
+    try {
+        Kept kept{printer,
+                  info.cVersion,
+                  Field(info.pName),
+                  Field(info.pEnvironment),
+                  Field(info.pDriverPath),
+                  Field(info.pDataFile),
+                  Field(info.pConfigFile)};
+        std::vector<Kept>& all = DriverRecordAccess::Records(*t_driverRecords);
+        std::erase_if(all, [&kept](const Kept& other) { return other.printer == kept.printer; });  // the newest
+        all.push_back(std::move(kept));
+    } catch (const std::bad_alloc&) {
+        // Not kept: a later search lists the drivers, as outside a scope.
+    }
+}
+
+const Kept* KeptRecordOfDriver(const wchar_t* driver) noexcept
+{
+    if (t_driverRecords == nullptr || driver == nullptr) return nullptr;
+    for (const Kept& kept : DriverRecordAccess::Records(*t_driverRecords))
+        if (kept.name && lstrcmpiW(kept.name->c_str(), driver) == 0) return &kept;
+    return nullptr;
+}
+
+bool KeptRecordOfPrinter(const wchar_t* printer) noexcept
+{
+    if (t_driverRecords == nullptr) return false;
+    for (const Kept& kept : DriverRecordAccess::Records(*t_driverRecords))
+        if (kept.printer == printer) return true;
+    return false;
+}
+
+// The kept record as the list would give it: one DRIVER_INFO_2W with its texts in a block of its own. False
+// when there is no memory for the block.
+bool ListedFromKept(const Kept& kept, ListedDriverRecord* record) noexcept
+{
+    const std::optional<WideString>* const fields[] = {&kept.name, &kept.environment, &kept.driverPath, &kept.dataFile,
+                                                       &kept.configFile};
+    SIZE_T bytes = sizeof(DRIVER_INFO_2W);
+    for (const std::optional<WideString>* field : fields)
+        if (field->has_value()) bytes += ((*field)->size() + 1) * sizeof(wchar_t);
+    UniqueHeapMem block = AllocateZeroed(bytes);
+    if (!block) return false;
+    auto* info = static_cast<DRIVER_INFO_2W*>(block.get());
+    info->cVersion = kept.version;
+    LPWSTR* const targets[] = {&info->pName, &info->pEnvironment, &info->pDriverPath, &info->pDataFile,
+                               &info->pConfigFile};
+    auto* text = reinterpret_cast<wchar_t*>(info + 1);
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        if (!fields[i]->has_value()) continue;
+        const WideString& value = **fields[i];
+        std::wmemcpy(text, value.c_str(), value.size() + 1);
+        *targets[i] = text;
+        text += value.size() + 1;
+    }
+    record->answer.block = std::move(block);
+    record->answer.count = 1;
+    record->info = info;
+    record->error = ERROR_SUCCESS;
+    return true;
+}
+
+}  // namespace
+
+DriverRecordScope::DriverRecordScope() noexcept : m_pOuter(t_driverRecords)
+{
+    t_driverRecords = this;
+}
+
+DriverRecordScope::~DriverRecordScope()
+{
+    t_driverRecords = m_pOuter;
+}
+
+void KeepPrinterDriverRecord(const wchar_t* printer) noexcept
+{
+    if (t_driverRecords == nullptr || printer == nullptr || printer[0] == L'\0' || KeptRecordOfPrinter(printer)) return;
+    (void)ReadPrinterDriverRecord(printer);  // kept by the read
+}
+
 PrinterDriverRecord ReadPrinterDriverRecord(const wchar_t* printer) noexcept
 {
     PrinterDriverRecord record;
@@ -119,6 +228,7 @@ PrinterDriverRecord ReadPrinterDriverRecord(const wchar_t* printer) noexcept
     record.answer = ReadPrinterDriverInfo(handle.get(), 3);
     record.error = record.answer.error;
     record.info = record.answer.As<DRIVER_INFO_3W>();
+    if (record.info != nullptr) KeepRecord(printer, *record.info);
     return record;
 }
 
@@ -146,6 +256,11 @@ ListedDriverRecord FindDriverRecordIn(const wchar_t* environment, const wchar_t*
 
 ListedDriverRecord FindDriverRecord(const wchar_t* driver, DriverNameMatch match) noexcept
 {
+    if (match == DriverNameMatch::IgnoreCase)
+        if (const Kept* kept = KeptRecordOfDriver(driver)) {
+            ListedDriverRecord record;
+            if (ListedFromKept(*kept, &record)) return record;
+        }
     ListedDriverRecord record = FindDriverRecordIn(nullptr, driver, match);
     // A 32-bit program on a 64-bit system: the drivers installed there are the system's own.
     const wchar_t* native = NativePrintEnvironment();

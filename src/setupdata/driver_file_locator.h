@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <vector>
+
 #include "base/bounded_text.h"
 #include "base/spooler_read.h"
 
@@ -25,6 +27,33 @@ struct ListedDriverRecord {
     DWORD error = ERROR_SUCCESS;           // of the listing; ERROR_SUCCESS also when it held no such driver
 };
 [[nodiscard]] ListedDriverRecord FindDriverRecord(const wchar_t* driver, DriverNameMatch match) noexcept;
+
+// While one lives on this thread, the driver records read for printers (ReadPrinterDriverRecord) are kept, and a
+// search of the driver list ignoring case, for a driver one of them names, is answered from that record. It is
+// the record the list would give: a driver's name is unique within its environment whatever its case, and a
+// printer's record comes from the environment the list is searched in first, or from the system's own when the
+// first has no driver of that name. So a start reads its printer's driver once instead of listing every driver
+// of the machine (a dozen registry reads each) to find the driver's helper library. An exact search always
+// lists. Scopes nest: an inner one starts empty, and the outer one's records come back when it ends. Every
+// setup-data operation (setup_data_cache.h) is one.
+class DriverRecordScope {
+public:
+    DriverRecordScope() noexcept;
+    ~DriverRecordScope();
+    DriverRecordScope(const DriverRecordScope&) = delete;
+    DriverRecordScope& operator=(const DriverRecordScope&) = delete;
+
+    struct Kept;
+
+private:
+    friend struct DriverRecordAccess;
+    DriverRecordScope* m_pOuter;
+    std::vector<Kept> m_kept;
+};
+
+// Reads the printer's driver record into this thread's scope, unless the scope holds it already; outside a
+// scope it does nothing.
+void KeepPrinterDriverRecord(const wchar_t* printer) noexcept;
 
 // What the spooler says of a printer's driver, asked with one open of the printer.
 struct DriverFacts {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/bounded_text.h"
+#include "setupdata/driver_file_locator.h"
 
 struct OperationLocations;
 
@@ -37,6 +38,7 @@ private:
     SetupDataOperation* m_pOuter;
     std::unique_ptr<OperationLocations> m_pLocations;  // made at the operation's first question
     std::uint64_t m_settleDeadline = 0;                // GetTickCount64 time; 0 until the operation first waits
+    DriverRecordScope m_driverRecords;                 // the printers' driver records read in this operation
 };
 
 // Collects, while it lives, why answers of this thread came back empty: a caller that gets nothing can tell a

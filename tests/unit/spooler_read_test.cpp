@@ -93,3 +93,48 @@ TEST_F(SpoolerRead, DriverNameMatchIsTheCallersChoice)
     EXPECT_EQ(unknown.info, nullptr);
     EXPECT_EQ(unknown.error, static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
 }
+
+// A start reads its printer's driver record and then looks for the driver's helper library by the driver's name:
+// inside one scope that search is answered from the record read, without listing every installed driver. The
+// driver is removed from the spooler after the read, so only the kept record can give the answer.
+TEST(DriverRecordScopeTest, ThePrintersDriverReadOnceAnswersTheSearchByItsNameIgnoringCaseWithinTheScope)
+{
+    const std::wstring driver = L"QS Kept Record Driver";
+    const std::wstring printer = L"Bench Kept Record";
+    ASSERT_TRUE(testenv::InstallTestDriver({driver, L"QSKEPT", L"1234", L"", ""}));
+    testenv::TestPrinter guard(printer);
+    ASSERT_TRUE(guard.Add(L"USB062", driver));
+    const std::wstring lowered = Lowered(driver);
+
+    const ListedDriverRecord listed = FindDriverRecord(lowered.c_str(), DriverNameMatch::IgnoreCase);
+    ASSERT_NE(listed.info, nullptr);
+    const auto text = [](const wchar_t* field) { return std::wstring(field != nullptr ? field : L"(null)"); };
+    const auto expectListed = [&](const ListedDriverRecord& record) {
+        ASSERT_NE(record.info, nullptr);
+        EXPECT_EQ(record.error, static_cast<DWORD>(ERROR_SUCCESS));
+        EXPECT_EQ(record.info->cVersion, listed.info->cVersion);
+        EXPECT_EQ(text(record.info->pName), text(listed.info->pName));
+        EXPECT_EQ(text(record.info->pEnvironment), text(listed.info->pEnvironment));
+        EXPECT_EQ(text(record.info->pDriverPath), text(listed.info->pDriverPath));
+        EXPECT_EQ(text(record.info->pDataFile), text(listed.info->pDataFile));
+        EXPECT_EQ(text(record.info->pConfigFile), text(listed.info->pConfigFile));
+    };
+
+    {
+        const DriverRecordScope scope;
+        KeepPrinterDriverRecord(printer.c_str());
+        testenv::DeleteTestPrinter(printer);
+        ASSERT_TRUE(DeletePrinterDriverW(nullptr, const_cast<wchar_t*>(listed.info->pEnvironment),
+                                         const_cast<wchar_t*>(driver.c_str())));
+        expectListed(FindDriverRecord(lowered.c_str(), DriverNameMatch::IgnoreCase));
+        // The exact search, and a driver no printer read names, still ask the list.
+        EXPECT_EQ(FindDriverRecord(driver.c_str(), DriverNameMatch::Exact).info, nullptr);
+        EXPECT_EQ(FindDriverRecord(L"No Such Driver", DriverNameMatch::IgnoreCase).info, nullptr);
+        {
+            const DriverRecordScope inner;  // an operation of its own asks again
+            EXPECT_EQ(FindDriverRecord(lowered.c_str(), DriverNameMatch::IgnoreCase).info, nullptr);
+        }
+        expectListed(FindDriverRecord(lowered.c_str(), DriverNameMatch::IgnoreCase));
+    }
+    EXPECT_EQ(FindDriverRecord(lowered.c_str(), DriverNameMatch::IgnoreCase).info, nullptr);
+}
