@@ -33,9 +33,10 @@ struct ListedDriverRecord {
 // the record the list would give: a driver's name is unique within its environment whatever its case, and a
 // printer's record comes from the environment the list is searched in first, or from the system's own when the
 // first has no driver of that name. So a start reads its printer's driver once instead of listing every driver
-// of the machine (a dozen registry reads each) to find the driver's helper library. An exact search always
-// lists. Scopes nest: an inner one starts empty, and the outer one's records come back when it ends. Every
-// setup-data operation (setup_data_cache.h) is one.
+// of the machine (a dozen registry reads each) to find the driver's helper library. The answer carries the
+// name as the printer's record spells it, and of the versions of the driver in its environment the printer's
+// own. An exact search always lists. Scopes nest: an inner one starts empty, and the outer one's records come back when
+// it ends. Every setup-data operation (setup_data_cache.h) is one.
 class DriverRecordScope {
 public:
     DriverRecordScope() noexcept;

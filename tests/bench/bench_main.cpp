@@ -53,6 +53,7 @@ constexpr const wchar_t* kFrameTitle = L"ORVA TrayIcon";
 // The program's prescribed waits before its window: always, and more when another instance's window exists.
 constexpr double kFixedWaitMs = 100;
 constexpr double kOtherInstanceWaitMs = 1500;
+constexpr double kPrescribedWaitMs = kFixedWaitMs + kOtherInstanceWaitMs;  // at a logon, with others up
 
 struct Options {
     int rounds = 10;
@@ -308,6 +309,12 @@ void Row(const char* what, double value, const char* unit, double baseline, cons
         std::printf("| %-62s | %10.1f %-5s | %7.2f | %-7s |\n", what, value, unit, value / baseline, goal);
     else  // a baseline below the measure's resolution has no ratio
         std::printf("| %-62s | %10.1f %-5s | %7s | %-7s |\n", what, value, unit, "-", goal);
+}
+
+// A ratio taken within each round and its median over the rounds.
+void RoundRatioRow(const char* what, double ratio, const char* goal)
+{
+    std::printf("| %-62s | %16s | %7.2f | %-7s |\n", what, "rounds' median", ratio, goal);
 }
 
 void Header(const char* title, const char* figure = "median")
@@ -936,6 +943,9 @@ struct LogonFigures {
     bool ran = false;  // false: the section could not be prepared (it said why)
     int printers = 0;
     std::vector<double> ms[kLogonKinds], kb[kLogonKinds], cpu[kLogonKinds];
+    // Each round's time against the same round's bare programs: the program's less the prescribed wait, the
+    // bare programs' with the spooler client as they are (no entry for the bare programs themselves).
+    std::vector<double> roundRatio[kLogonKinds];
     int withoutRecord = 0;  // printers without a monitoring record after the first start
     CheckIns checkIns;      // only when asked for
 };
@@ -1029,13 +1039,15 @@ LogonFigures Logon(const Options& options, const LogonSetup& setup, StormPrinter
 
     const std::vector<Subject> spoolerBares(count, BareTrayWithSpooler());
     const std::vector<Subject>* kinds[kLogonKinds] = {&programs, &bares, &spoolerBares};
-    for (int round = 0; round < options.stormRounds; ++round)
+    for (int round = 0; round < options.stormRounds; ++round) {
+        double roundMs[kLogonKinds] = {-1, -1, -1};
         for (int k = 0; k < kLogonKinds; ++k) {
             const int which = (round + k) % kLogonKinds;  // alternate the order from round to round
             const bool lookAtCheckIns = checkIns && which == kLogonProgram;
             const StormRound measured =
                 Storm(*kinds[which], pixelsPerIcon, area, lookAtCheckIns ? std::function<void()>(lookAtMap) : nullptr);
             if (measured.ms >= 0) figures.ms[which].push_back(measured.ms);
+            roundMs[which] = measured.ms;
             for (double kb : measured.privateKb)
                 if (kb >= 0) figures.kb[which].push_back(kb);
             if (measured.cpuMsPerInstance >= 0) figures.cpu[which].push_back(measured.cpuMsPerInstance);
@@ -1047,6 +1059,13 @@ LogonFigures Logon(const Options& options, const LogonSetup& setup, StormPrinter
                 if (recordsWhole && measured.ended == 0 && measured.shownSettled) ++into.whole;
             }
         }
+        const double bareMs = roundMs[kLogonBare];
+        if (bareMs <= 0) continue;
+        if (roundMs[kLogonProgram] >= 0)
+            figures.roundRatio[kLogonProgram].push_back((roundMs[kLogonProgram] - kPrescribedWaitMs) / bareMs);
+        if (roundMs[kLogonBareSpooler] >= 0)
+            figures.roundRatio[kLogonBareSpooler].push_back(roundMs[kLogonBareSpooler] / bareMs);
+    }
     figures.ran = true;
     return figures;
 }
@@ -1062,21 +1081,27 @@ void PrintLogonTimes(const Options& options, const LogonFigures& figures)
                   n, n);
     Header(text);
     const double bare = Median(bareMs);
-    const double prescribed = kFixedWaitMs + kOtherInstanceWaitMs;
+    const double prescribed = kPrescribedWaitMs;
     std::snprintf(text, sizeof text, "%d bare tray programs at once (baseline)", n);
     Row(text, bare, "ms", bare);
     std::snprintf(text, sizeof text, "%d Q_S40IC.EXE at once", n);
     Row(text, Median(programMs), "ms", bare);
     std::snprintf(text, sizeof text, "%d Q_S40IC.EXE at once, less the prescribed 1600 ms wait", n);
-    Row(text, Median(programMs) - prescribed, "ms", bare, "<= 1.1");
+    Row(text, Median(programMs) - prescribed, "ms", bare);
     // The program cannot start without the spooler client, which on two CPUs costs the same 64 starts their
     // share of time too: the bare program that loads it shows how much of the program's figure is the client's.
     std::snprintf(text, sizeof text, "%d bare tray programs with the spooler client at once", n);
     Row(text, Median(figures.ms[kLogonBareSpooler]), "ms", bare);
+    // The machine's speed drifts over a run by more than the goal's margin; the kinds of one round follow each
+    // other, so each round's ratio compares starts made at nearly the same speed.
+    RoundRatioRow("Q_S40IC.EXE less the wait, against its round's bare programs",
+                  Median(figures.roundRatio[kLogonProgram]), "<= 1.1");
+    RoundRatioRow("with the spooler client, against its round's bare programs",
+                  Median(figures.roundRatio[kLogonBareSpooler]), "-");
     std::printf(
         "(every instance waits 100 + 1500 ms before its window, held in the same 1.6 s because the bench\n"
-        " keeps a window of the program's class and title open; the last row subtracts it once. %zu and %zu of\n"
-        " %d storms showed all icons.",
+        " keeps a window of the program's class and title open; the rows \"less\" subtract it once. The last two\n"
+        " rows are the median of the rounds' own ratios. %zu and %zu of %d storms showed all icons.",
         programMs.size(), bareMs.size(), options.stormRounds);
     if (figures.withoutRecord > 0) std::printf(" %d printers had no monitoring record.", figures.withoutRecord);
     std::printf(")\n");

@@ -10,7 +10,10 @@
 #include "base/spooler_read.h"
 #include "base/unique_handle.h"
 #include "base/windows_version.h"
+#include "config/helper_library.h"
+#include "config/reg_redirect.h"
 #include "setupdata/driver_file_locator.h"
+#include "setupdata/setup_data_cache.h"
 #include "support/printers.h"
 #include "support/text.h"
 
@@ -95,13 +98,21 @@ TEST_F(SpoolerRead, DriverNameMatchIsTheCallersChoice)
 }
 
 // A start reads its printer's driver record and then looks for the driver's helper library by the driver's name:
-// inside one scope that search is answered from the record read, without listing every installed driver. The
+// within its operation that search is answered from the record read, without listing every installed driver. The
 // driver is removed from the spooler after the read, so only the kept record can give the answer.
-TEST(DriverRecordScopeTest, ThePrintersDriverReadOnceAnswersTheSearchByItsNameIgnoringCaseWithinTheScope)
+TEST(DriverRecordScopeTest, ThePrintersDriverReadOnceAnswersTheSearchByItsNameIgnoringCaseWithinTheOperation)
 {
     const std::wstring driver = L"QS Kept Record Driver";
     const std::wstring printer = L"Bench Kept Record";
     ASSERT_TRUE(testenv::InstallTestDriver({driver, L"QSKEPT", L"1234", L"", ""}));
+    struct DriverGone {  // also when the test stops early
+        const std::wstring& name;
+        ~DriverGone()
+        {
+            DeletePrinterDriverW(nullptr, const_cast<wchar_t*>(NativePrintEnvironment()),
+                                 const_cast<wchar_t*>(name.c_str()));
+        }
+    } const driverGone{driver};
     testenv::TestPrinter guard(printer);
     ASSERT_TRUE(guard.Add(L"USB062", driver));
     const std::wstring lowered = Lowered(driver);
@@ -119,22 +130,27 @@ TEST(DriverRecordScopeTest, ThePrintersDriverReadOnceAnswersTheSearchByItsNameIg
         EXPECT_EQ(text(record.info->pDataFile), text(listed.info->pDataFile));
         EXPECT_EQ(text(record.info->pConfigFile), text(listed.info->pConfigFile));
     };
+    const std::wstring library = testenv::DriverDirectory() + L"\\Q_DAUDF1.DLL";
 
     {
-        const DriverRecordScope scope;
+        const SetupDataOperation operation;
         KeepPrinterDriverRecord(printer.c_str());
         testenv::DeleteTestPrinter(printer);
         ASSERT_TRUE(DeletePrinterDriverW(nullptr, const_cast<wchar_t*>(listed.info->pEnvironment),
                                          const_cast<wchar_t*>(driver.c_str())));
         expectListed(FindDriverRecord(lowered.c_str(), DriverNameMatch::IgnoreCase));
+        HelperPathResolver resolver(REDIRECT_BY_DRIVER, lowered.c_str());
+        EXPECT_EQ(resolver.LibraryPath(), library);
         // The exact search, and a driver no printer read names, still ask the list.
         EXPECT_EQ(FindDriverRecord(driver.c_str(), DriverNameMatch::Exact).info, nullptr);
         EXPECT_EQ(FindDriverRecord(L"No Such Driver", DriverNameMatch::IgnoreCase).info, nullptr);
         {
-            const DriverRecordScope inner;  // an operation of its own asks again
+            const SetupDataOperation inner;  // an operation of its own asks again
             EXPECT_EQ(FindDriverRecord(lowered.c_str(), DriverNameMatch::IgnoreCase).info, nullptr);
         }
         expectListed(FindDriverRecord(lowered.c_str(), DriverNameMatch::IgnoreCase));
     }
     EXPECT_EQ(FindDriverRecord(lowered.c_str(), DriverNameMatch::IgnoreCase).info, nullptr);
+    HelperPathResolver afterwards(REDIRECT_BY_DRIVER, lowered.c_str());
+    EXPECT_EQ(afterwards.LibraryPath(), L"Q_DAUDF1.DLL");
 }
