@@ -311,10 +311,13 @@ void Row(const char* what, double value, const char* unit, double baseline, cons
         std::printf("| %-62s | %10.1f %-5s | %7s | %-7s |\n", what, value, unit, "-", goal);
 }
 
-// A ratio taken within each round and its median over the rounds.
-void RoundRatioRow(const char* what, double ratio, const char* goal)
+// A ratio taken within each round and its median over the rounds; no ratio when no round gave one.
+void RoundRatioRow(const char* what, const std::vector<double>& ratios, const char* goal)
 {
-    std::printf("| %-62s | %16s | %7.2f | %-7s |\n", what, "rounds' median", ratio, goal);
+    if (ratios.empty())
+        std::printf("| %-62s | %16s | %7s | %-7s |\n", what, "no round", "-", goal);
+    else
+        std::printf("| %-62s | %16s | %7.2f | %-7s |\n", what, "rounds' median", Median(ratios), goal);
 }
 
 void Header(const char* title, const char* figure = "median")
@@ -1094,10 +1097,10 @@ void PrintLogonTimes(const Options& options, const LogonFigures& figures)
     Row(text, Median(figures.ms[kLogonBareSpooler]), "ms", bare);
     // The machine's speed drifts over a run by more than the goal's margin; the kinds of one round follow each
     // other, so each round's ratio compares starts made at nearly the same speed.
-    RoundRatioRow("Q_S40IC.EXE less the wait, against its round's bare programs",
-                  Median(figures.roundRatio[kLogonProgram]), "<= 1.1");
-    RoundRatioRow("with the spooler client, against its round's bare programs",
-                  Median(figures.roundRatio[kLogonBareSpooler]), "-");
+    RoundRatioRow("Q_S40IC.EXE less the wait, against its round's bare programs", figures.roundRatio[kLogonProgram],
+                  "<= 1.1");
+    RoundRatioRow("with the spooler client, against its round's bare programs", figures.roundRatio[kLogonBareSpooler],
+                  "-");
     std::printf(
         "(every instance waits 100 + 1500 ms before its window, held in the same 1.6 s because the bench\n"
         " keeps a window of the program's class and title open; the rows \"less\" subtract it once. The last two\n"

@@ -480,19 +480,26 @@ TEST_F(PrinterRecords, OfTwoRecordsOfThePrinterTheStartTakesTheFirstAsEveryOther
     // The walk without the lock skips a record when one before it goes meanwhile: it reads the gone printer's
     // P0, a purge removes P0, and its next index is P2, past the printer's first record P1. Switching the icon
     // off and removing the record both go to the first, so the start must read that one too.
-    MakeRecord(kRecordsByPrinterKey, 0, kGonePrinter);
-    MakeRecord(kRecordsByPrinterKey, 1, kLivePrinter);
-    MakeRecord(kRecordsByPrinterKey, 2, kLivePrinter);
-    // The walk as it ended: begun before the purge, it found P2.
-    RecordWalk walk = WalkPrinterRecords(kLivePrinter, 0);
-    const std::wstring skippedTo = RecordPath(kRecordsByPrinterKey, 2);
-    ASSERT_TRUE(CopyBounded(walk.candidate, skippedTo.c_str()));
-    ASSERT_EQ(RemovePrinterRecord(RecordPath(kRecordsByPrinterKey, 0).c_str()), 0);
-    wchar_t first[260] = {};
-    ASSERT_EQ(FindPrinterRecord(kLivePrinter, 0, first, 260), 0);
-    EXPECT_EQ(std::wstring(first), RecordPath(kRecordsByPrinterKey, 1));
-    int created = 7;
-    EXPECT_EQ(FindOrCreatePrinterRecordAfter(walk, kLivePrinter, L"FILE:", L"1234", 0, m_szPath, 260, &created), 0);
-    EXPECT_EQ(std::wstring(m_szPath), std::wstring(first));
-    EXPECT_EQ(created, 7);
+    // Another start may also make a record for its own printer in the freed P0, so that the number of records
+    // is as it was before the walk: only the records' last change tells then.
+    for (const bool anotherMade : {false, true}) {
+        Reset();
+        MakeRecord(kRecordsByPrinterKey, 0, kGonePrinter);
+        MakeRecord(kRecordsByPrinterKey, 1, kLivePrinter);
+        MakeRecord(kRecordsByPrinterKey, 2, kLivePrinter);
+        // The walk as it ended: begun before the purge, it found P2.
+        RecordWalk walk = WalkPrinterRecords(kLivePrinter, 0);
+        const std::wstring skippedTo = RecordPath(kRecordsByPrinterKey, 2);
+        ASSERT_TRUE(CopyBounded(walk.candidate, skippedTo.c_str()));
+        ASSERT_EQ(RemovePrinterRecord(RecordPath(kRecordsByPrinterKey, 0).c_str()), 0);
+        if (anotherMade) MakeRecord(kRecordsByPrinterKey, 0, L"Other");
+        wchar_t first[260] = {};
+        ASSERT_EQ(FindPrinterRecord(kLivePrinter, 0, first, 260), 0);
+        EXPECT_EQ(std::wstring(first), RecordPath(kRecordsByPrinterKey, 1));
+        int created = 7;
+        m_szPath[0] = L'\0';
+        EXPECT_EQ(FindOrCreatePrinterRecordAfter(walk, kLivePrinter, L"FILE:", L"1234", 0, m_szPath, 260, &created), 0);
+        EXPECT_EQ(std::wstring(m_szPath), std::wstring(first)) << "another made: " << anotherMade;
+        EXPECT_EQ(created, 7);
+    }
 }
