@@ -113,6 +113,8 @@ public:
     BOOL GetDepExeName(wchar_t* name, std::size_t capacity);
     BOOL IsEnableInkOrder();
     BOOL IsInkOrderMenu(UINT id, const wchar_t* upperName);
+    // The ink-ordering item: the first id from first to last IsInkOrderMenu answers TRUE for, 0 when none.
+    UINT FindInkOrderMenu(UINT first, UINT last, const wchar_t* upperName);
     // The folder is produced only when its buffer and capacity are both given.
     BOOL GetDriverUpdateExeName(wchar_t* name, std::size_t nameCapacity, wchar_t* folder = nullptr,
                                 std::size_t folderCapacity = 0);

@@ -30,18 +30,13 @@ struct MenuItemKey {
     }
 };
 
-// Opens a driver key below HKEY_LOCAL_MACHINE for reading and hands it to use: in the program's view, else,
-// for a 32-bit program on a 64-bit system, in the system's own view, where a 64-bit driver package's
-// installer wrote it. False when it opens in neither.
-template <typename Use>
-bool WithMachineKey(const wchar_t* keyPath, Use use)
+// Opens a driver key below HKEY_LOCAL_MACHINE for reading: in the program's view, else, for a 32-bit program on a
+// 64-bit system, in the system's own view, where a 64-bit driver package's installer wrote it. False when it opens
+// in neither.
+bool OpenMachineKey(const wchar_t* keyPath, RegistryKey& key)
 {
     for (const REGSAM view : {REGSAM{0}, NativeRegistryView()}) {
-        const RegistryKey key(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ | view);
-        if (key.IsOpen()) {
-            use(key);
-            return true;
-        }
+        if (key.Open(HKEY_LOCAL_MACHINE, keyPath, KEY_READ | view)) return true;
         if (NativeRegistryView() == 0) break;
     }
     return false;
@@ -70,21 +65,37 @@ BOOL GetDepExeName(const SetupDataSource& setupData, const wchar_t* driver, wcha
 
 BOOL IsInkOrderMenu(const SetupDataSource& setupData, const wchar_t* driver, UINT id, const wchar_t* upperName)
 {
-    WriteLog(L"CMainFrame::IsInkOrderMenu");
-    if (upperName == nullptr || upperName[0] == L'\0') return FALSE;
-    const MenuItemKey item(driver, id);
-    if (!item.ok) return FALSE;
-    WideString value;
-    const bool opened = WithMachineKey(item.keyPath, [&](const RegistryKey& key) {
-        value = key.QueryStringValue(item.valueName, L"", kTextCapacity);
-    });
-    if (!opened) {
-        value = setupData.Value(item.keyPath, item.valueName);
-        WriteLogStr(L"CMainFrame::IsInkOrderMenu : csValue", value.c_str());
+    return FindInkOrderMenu(setupData, driver, id, id, upperName) == id ? TRUE : FALSE;
+}
+
+UINT FindInkOrderMenu(const SetupDataSource& setupData, const wchar_t* driver, UINT first, UINT last,
+                      const wchar_t* upperName)
+{
+    const bool haveName = upperName != nullptr && upperName[0] != L'\0';
+    // The registry's menu key, opened once for the whole search: a start asks for up to 79 items.
+    RegistryKey menuKey;
+    bool menuKeyAsked = false;
+    for (UINT id = first; id >= first && id <= last; ++id) {
+        WriteLog(L"CMainFrame::IsInkOrderMenu");
+        if (!haveName) continue;
+        const MenuItemKey item(driver, id);
+        if (!item.ok) continue;
+        if (!menuKeyAsked) {
+            menuKeyAsked = true;
+            (void)OpenMachineKey(item.keyPath, menuKey);
+        }
+        WideString value;
+        if (menuKey.IsOpen()) {
+            value = menuKey.QueryStringValue(item.valueName, L"", kTextCapacity);
+        } else {
+            value = setupData.Value(item.keyPath, item.valueName);
+            WriteLogStr(L"CMainFrame::IsInkOrderMenu : csValue", value.c_str());
+        }
+        wchar_t upper[kTextCapacity];
+        if (!UpperCopy(upper, value)) continue;
+        if (ContainsText(upper, upperName) && ContainsText(upper, L"MENU")) return id;
     }
-    wchar_t upper[kTextCapacity];
-    if (!UpperCopy(upper, value)) return FALSE;
-    return ContainsText(upper, upperName) && ContainsText(upper, L"MENU") ? TRUE : FALSE;
+    return 0;
 }
 
 BOOL GetDriverUpdateExeName(const SetupDataSource& setupData, const wchar_t* driver, wchar_t* name,
@@ -153,7 +164,7 @@ BOOL CMainFrame::IsEnableInkOrder()
     WriteLog(L"CMainFrame::IsEnableInkOrder");
     wchar_t keyPath[kTextCapacity];
     if (!FormatBounded(keyPath, kTextCapacity, L"Software\\KOLBA\\%ls IO_URL", m_szDriverName)) return FALSE;
-    if (WithMachineKey(keyPath, [](const RegistryKey&) {})) return TRUE;
+    if (RegistryKey key; OpenMachineKey(keyPath, key)) return TRUE;
     const RedirectableRegistryKey redirected(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ);
     return redirected.IsOpen() ? TRUE : FALSE;
 }
@@ -161,6 +172,11 @@ BOOL CMainFrame::IsEnableInkOrder()
 BOOL CMainFrame::IsInkOrderMenu(UINT id, const wchar_t* upperName)
 {
     return menu_lookup::IsInkOrderMenu(PrinterSetupData(), m_szDriverName, id, upperName);
+}
+
+UINT CMainFrame::FindInkOrderMenu(UINT first, UINT last, const wchar_t* upperName)
+{
+    return menu_lookup::FindInkOrderMenu(PrinterSetupData(), m_szDriverName, first, last, upperName);
 }
 
 BOOL CMainFrame::GetDriverUpdateExeName(wchar_t* name, std::size_t nameCapacity, wchar_t* folder,

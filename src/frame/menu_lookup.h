@@ -16,6 +16,10 @@ BOOL GetDepExeName(const SetupDataSource& setupData, const wchar_t* driver, wcha
 // Whether item id's command (the registry's menu key first, else the setup data) names the ink-ordering program
 // and "MENU", without regard to case.
 BOOL IsInkOrderMenu(const SetupDataSource& setupData, const wchar_t* driver, UINT id, const wchar_t* upperName);
+// The first item from first to last that IsInkOrderMenu answers TRUE for, 0 when none: the same questions, with the
+// registry's menu key opened once for all of them.
+UINT FindInkOrderMenu(const SetupDataSource& setupData, const wchar_t* driver, UINT first, UINT last,
+                      const wchar_t* upperName);
 // The driver-update program ("DriverUpdateName" under the driver key): its file name upper-cased, and its
 // drive and folder when a folder buffer is given. A path whose parts had to be cut is refused.
 BOOL GetDriverUpdateExeName(const SetupDataSource& setupData, const wchar_t* driver, wchar_t* name,

@@ -88,9 +88,7 @@ BOOL CMainFrame::AddExMenu(HMENU popup)
     wchar_t inkOrderName[kTextCapacity];
     GetDepExeName(inkOrderName, kTextCapacity);
     const BOOL inkOrderEnabled = IsEnableInkOrder();
-    UINT inkOrderId = 0;
-    for (UINT id = kFirstExMenuId; id <= kLastExMenuItemId && inkOrderId == 0; ++id)
-        if (IsInkOrderMenu(id, inkOrderName)) inkOrderId = id;
+    const UINT inkOrderId = FindInkOrderMenu(kFirstExMenuId, kLastExMenuItemId, inkOrderName);
 
     wchar_t updateName[kTextCapacity];
     if (GetDriverUpdateExeName(updateName, kTextCapacity)) WriteLog(L"CMainFrame::AddExMenu  bIsDriverUpdate = TRUE");

@@ -4,6 +4,7 @@
 #include "base/diagnostic_log.h"
 #include "config/printer_presence.h"
 #include "config/profile.h"
+#include "setupdata/driver_file_locator.h"
 #include "setupdata/setup_data_cache.h"
 #include "setupdata/setup_data_view.h"
 
@@ -81,7 +82,10 @@ int DriverMapFileName(const wchar_t* printer, wchar_t* mapName, int capacity, bo
     if (printer == nullptr || printer[0] == L'\0' || mapName == nullptr || capacity <= 0) return 0;
     wchar_t driver[kTextCapacity];
     wchar_t keyPath[kTextCapacity];
-    if (!GetPrinterDriverName(printer, driver, kTextCapacity)) {
+    // A start reads its printer's driver record first of all: its driver's name is the spooler's answer of this
+    // operation, and asking again would open the printer once more for the same name.
+    if (!KeptPrinterDriverName(printer, driver, kTextCapacity) &&
+        !GetPrinterDriverName(printer, driver, kTextCapacity)) {
         // Only the spooler's word that there is no such printer makes the default its answer.
         UniquePrinter handle;
         *answered = OpenPrinterChecked(printer, handle) == PrinterPresence::Gone;

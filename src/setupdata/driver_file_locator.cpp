@@ -155,12 +155,12 @@ const Kept* KeptRecordOfDriver(const wchar_t* driver) noexcept
     return nullptr;
 }
 
-bool KeptRecordOfPrinter(const wchar_t* printer) noexcept
+const Kept* KeptRecordOfPrinter(const wchar_t* printer) noexcept
 {
-    if (t_driverRecords == nullptr) return false;
+    if (t_driverRecords == nullptr || printer == nullptr) return nullptr;
     for (const Kept& kept : DriverRecordAccess::Records(*t_driverRecords))
-        if (kept.printer == printer) return true;
-    return false;
+        if (kept.printer == printer) return &kept;
+    return nullptr;
 }
 
 // The kept record as the list would give it: one DRIVER_INFO_2W with its texts in a block of its own. False
@@ -207,8 +207,21 @@ DriverRecordScope::~DriverRecordScope()
 
 void KeepPrinterDriverRecord(const wchar_t* printer) noexcept
 {
-    if (t_driverRecords == nullptr || printer == nullptr || printer[0] == L'\0' || KeptRecordOfPrinter(printer)) return;
+    if (t_driverRecords == nullptr || printer == nullptr || printer[0] == L'\0' ||
+        KeptRecordOfPrinter(printer) != nullptr)
+        return;
     (void)ReadPrinterDriverRecord(printer);  // kept by the read
+}
+
+bool KeptPrinterDriverName(const wchar_t* printer, wchar_t* driver, std::size_t capacity) noexcept
+{
+    if (driver == nullptr || capacity == 0) return false;
+    driver[0] = L'\0';
+    const Kept* kept = KeptRecordOfPrinter(printer);
+    if (kept == nullptr || !kept->name || kept->name->empty()) return false;
+    if (CopyBounded(driver, capacity, kept->name->c_str())) return true;
+    driver[0] = L'\0';
+    return false;
 }
 
 PrinterDriverRecord ReadPrinterDriverRecord(const wchar_t* printer) noexcept

@@ -55,6 +55,9 @@ private:
 // Reads the printer's driver record into this thread's scope, unless the scope holds it already; outside a
 // scope it does nothing.
 void KeepPrinterDriverRecord(const wchar_t* printer) noexcept;
+// The driver's name in the printer's record this thread's scope keeps: the spooler's answer of this operation.
+// False when the scope keeps no record of the printer, or the name does not fit.
+[[nodiscard]] bool KeptPrinterDriverName(const wchar_t* printer, wchar_t* driver, std::size_t capacity) noexcept;
 
 // What the spooler says of a printer's driver, asked with one open of the printer.
 struct DriverFacts {

@@ -19,6 +19,7 @@ namespace {
 constexpr const wchar_t* kPrinter = L"Bench Popup Lookup";
 constexpr const wchar_t* kDriver = L"QS Popup Lookup";
 constexpr const wchar_t* kInkOrderKey = L"Software\\KOLBA\\QS Popup Lookup IO_URL";
+constexpr const wchar_t* kMenuKey = L"Software\\KOLBA\\ORVA\\Driver\\QS Popup Lookup\\Menu";
 constexpr const wchar_t* kBytesDriver = kSetupBytesDriver;
 
 std::wstring MenuCommand(const SetupDataSource& source, const wchar_t* driver, UINT id)
@@ -35,6 +36,7 @@ protected:
     {
         DeleteTestPrinter(kPrinter);
         RegDeleteKeyW(HKEY_LOCAL_MACHINE, kInkOrderKey);
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kMenuKey);
     }
     // A frame for the printer of a driver with these values.
     void Install(const std::string& driverValues, const std::string& menuValues = "")
@@ -69,6 +71,25 @@ TEST_F(MenuLookup, InkOrderingItemNamesTheProgramAndMenu)
     EXPECT_FALSE(m_frame.IsInkOrderMenu(932, L"ORDER.EXE"));  // no such item
     EXPECT_FALSE(m_frame.IsInkOrderMenu(931, L""));
     EXPECT_FALSE(m_frame.IsInkOrderMenu(931, nullptr));
+    // The search gives the first item the single question answers TRUE for.
+    EXPECT_EQ(m_frame.FindInkOrderMenu(920, 998, L"ORDER.EXE"), 931u);
+    EXPECT_EQ(m_frame.FindInkOrderMenu(931, 931, L"ORDER.EXE"), 931u);
+    EXPECT_EQ(m_frame.FindInkOrderMenu(920, 930, L"ORDER.EXE"), 0u);
+    EXPECT_EQ(m_frame.FindInkOrderMenu(932, 998, L"ORDER.EXE"), 0u);
+    EXPECT_EQ(m_frame.FindInkOrderMenu(920, 998, L""), 0u);
+
+    // Where the registry has the menu key, it alone answers, for every item of the search.
+    HKEY menu = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kMenuKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &menu, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring command = L"C:\\Prog\\Order.exe /menu";
+    EXPECT_EQ(RegSetValueExW(menu, L"935", 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                             static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    RegCloseKey(menu);
+    EXPECT_EQ(m_frame.FindInkOrderMenu(920, 998, L"ORDER.EXE"), 935u);
+    EXPECT_TRUE(m_frame.IsInkOrderMenu(935, L"ORDER.EXE"));
+    EXPECT_FALSE(m_frame.IsInkOrderMenu(931, L"ORDER.EXE"));
 
     EXPECT_FALSE(m_frame.IsEnableInkOrder());
     HKEY key = nullptr;

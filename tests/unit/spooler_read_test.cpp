@@ -144,13 +144,25 @@ TEST(DriverRecordScopeTest, ThePrintersDriverReadOnceAnswersTheSearchByItsNameIg
         // The exact search, and a driver no printer read names, still ask the list.
         EXPECT_EQ(FindDriverRecord(driver.c_str(), DriverNameMatch::Exact).info, nullptr);
         EXPECT_EQ(FindDriverRecord(L"No Such Driver", DriverNameMatch::IgnoreCase).info, nullptr);
+        // The printer's driver name, as the instance map asks it, comes from the kept record: of this printer
+        // alone, whole or not at all.
+        wchar_t name[260] = L"stale";
+        EXPECT_TRUE(KeptPrinterDriverName(printer.c_str(), name, 260));
+        EXPECT_EQ(std::wstring(name), driver);
+        EXPECT_FALSE(KeptPrinterDriverName(printer.c_str(), name, driver.size()));
+        EXPECT_STREQ(name, L"");
+        EXPECT_FALSE(KeptPrinterDriverName(L"Bench Other Printer", name, 260));
+        EXPECT_FALSE(KeptPrinterDriverName(nullptr, name, 260));
         {
             const SetupDataOperation inner;  // an operation of its own asks again
             EXPECT_EQ(FindDriverRecord(lowered.c_str(), DriverNameMatch::IgnoreCase).info, nullptr);
+            EXPECT_FALSE(KeptPrinterDriverName(printer.c_str(), name, 260));
         }
         expectListed(FindDriverRecord(lowered.c_str(), DriverNameMatch::IgnoreCase));
     }
     EXPECT_EQ(FindDriverRecord(lowered.c_str(), DriverNameMatch::IgnoreCase).info, nullptr);
+    wchar_t name[260] = L"stale";
+    EXPECT_FALSE(KeptPrinterDriverName(printer.c_str(), name, 260));
     HelperPathResolver afterwards(REDIRECT_BY_DRIVER, lowered.c_str());
     EXPECT_EQ(afterwards.LibraryPath(), L"Q_DAUDF1.DLL");
 }
