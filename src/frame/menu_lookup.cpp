@@ -65,7 +65,7 @@ BOOL GetDepExeName(const SetupDataSource& setupData, const wchar_t* driver, wcha
 
 BOOL IsInkOrderMenu(const SetupDataSource& setupData, const wchar_t* driver, UINT id, const wchar_t* upperName)
 {
-    return FindInkOrderMenu(setupData, driver, id, id, upperName) == id ? TRUE : FALSE;
+    return id != 0 && FindInkOrderMenu(setupData, driver, id, id, upperName) == id ? TRUE : FALSE;  // 0: none found
 }
 
 UINT FindInkOrderMenu(const SetupDataSource& setupData, const wchar_t* driver, UINT first, UINT last,

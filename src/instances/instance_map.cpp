@@ -84,16 +84,24 @@ int DriverMapFileName(const wchar_t* printer, wchar_t* mapName, int capacity, bo
     wchar_t keyPath[kTextCapacity];
     // A start reads its printer's driver record first of all: its driver's name is the spooler's answer of this
     // operation, and asking again would open the printer once more for the same name.
-    if (!KeptPrinterDriverName(printer, driver, kTextCapacity) &&
-        !GetPrinterDriverName(printer, driver, kTextCapacity)) {
+    const bool kept = KeptPrinterDriverName(printer, driver, kTextCapacity);
+    if (!kept && !GetPrinterDriverName(printer, driver, kTextCapacity)) {
         // Only the spooler's word that there is no such printer makes the default its answer.
         UniquePrinter handle;
         *answered = OpenPrinterChecked(printer, handle) == PrinterPresence::Gone;
         return 0;
     }
-    if (!JoinBounded(keyPath, kDriverKeyPrefix, driver)) return 0;
     SetupDataFaultRecord faults;
-    const WideString value = SetupDataView::GetValueByPrinter(printer, keyPath, L"MapFileName");
+    WideString value;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!JoinBounded(keyPath, kDriverKeyPrefix, driver)) return 0;
+        value = SetupDataView::GetValueByPrinter(printer, keyPath, L"MapFileName");
+        // Finding the printer's setup data may have read its driver record anew (a start in remove mode asks
+        // nothing of the data before this): the name must be that read's, the driver whose data was found.
+        wchar_t located[kTextCapacity];
+        if (!kept || !KeptPrinterDriverName(printer, located, kTextCapacity) || lstrcmpW(located, driver) == 0) break;
+        (void)CopyBounded(driver, located);  // the same capacity
+    }
     if (value.empty()) {
         // Data being written by a driver update proves no more than data that cannot be read. (A name cut inside
         // its quotes reads as none, so a name that came is whole.)

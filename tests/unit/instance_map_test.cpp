@@ -10,6 +10,8 @@
 
 #include "instances/instance_map.h"
 #include "instances/instance_table.h"
+#include "setupdata/driver_file_locator.h"
+#include "setupdata/setup_data_cache.h"
 #include "support/printers.h"
 #include "support/text.h"
 
@@ -588,4 +590,39 @@ TEST(InstanceMap, MapNameFromTheDriverOrTheDefault)
 
     DeleteTestPrinter(L"QS Map Printer");
     DeleteTestPrinter(L"QS Plain Printer");
+}
+
+// Within one start the map name comes from the driver record the start read first, not from another look at the
+// printer; and from the driver whose setup data was found, also when the printer's driver changed in between.
+TEST(InstanceMap, WithinAStartTheMapNameIsOfTheDriverWhoseSetupDataWasFound)
+{
+    using namespace testenv;
+    ASSERT_TRUE(InstallTestDriver(
+        {L"QS Map Driver", L"QSMAPDRV", L"1234", L"", "REGENTER=1,\"MapFileName\",\"QsBenchMap\"\r\n"}));
+    ASSERT_TRUE(InstallTestDriver(
+        {L"QS Moved Map Driver", L"QSMAPMOV", L"1234", L"", "REGENTER=1,\"MapFileName\",\"QsMovedMap\"\r\n"}));
+    constexpr const wchar_t* kPrinter = L"QS Kept Map Printer";
+    TestPrinter printer(kPrinter);
+    ASSERT_TRUE(printer.Add(L"USB033", L"QS Map Driver"));
+    wchar_t name[260];
+    {
+        const SetupDataOperation start;
+        KeepPrinterDriverRecord(kPrinter);
+        // The printer moves to another driver before the duplicate check finds its setup data.
+        DeleteTestPrinter(kPrinter);
+        ASSERT_TRUE(printer.Add(L"USB033", L"QS Moved Map Driver"));
+        MapNameOrigin origin = MapNameOrigin::Unanswered;
+        EXPECT_EQ(GetMapFileName(kPrinter, name, &origin), 10);
+        EXPECT_STREQ(name, L"QsMovedMap");
+        EXPECT_EQ(origin, MapNameOrigin::Answered);
+        // Once found, the printer is not asked again within the start.
+        DeleteTestPrinter(kPrinter);
+        EXPECT_EQ(GetDriverMapFileName(kPrinter, name, 260), 1);
+        EXPECT_STREQ(name, L"QsMovedMap");
+    }
+    // Outside a start the spooler is asked: the printer is gone, so the default map is the answer.
+    MapNameOrigin origin = MapNameOrigin::Unanswered;
+    EXPECT_EQ(GetMapFileName(kPrinter, name, &origin), 16);
+    EXPECT_STREQ(name, L"OrvV5MapFile_Ink");
+    EXPECT_EQ(origin, MapNameOrigin::Answered);
 }

@@ -10,6 +10,7 @@
 #include "frame/menu_lookup.h"
 #include "support/popup_probe.h"
 #include "support/printers.h"
+#include "support/registry.h"
 #include "unit/setup_bytes.h"
 
 using namespace testenv;
@@ -19,7 +20,6 @@ namespace {
 constexpr const wchar_t* kPrinter = L"Bench Popup Lookup";
 constexpr const wchar_t* kDriver = L"QS Popup Lookup";
 constexpr const wchar_t* kInkOrderKey = L"Software\\KOLBA\\QS Popup Lookup IO_URL";
-constexpr const wchar_t* kMenuKey = L"Software\\KOLBA\\ORVA\\Driver\\QS Popup Lookup\\Menu";
 constexpr const wchar_t* kBytesDriver = kSetupBytesDriver;
 
 std::wstring MenuCommand(const SetupDataSource& source, const wchar_t* driver, UINT id)
@@ -36,7 +36,6 @@ protected:
     {
         DeleteTestPrinter(kPrinter);
         RegDeleteKeyW(HKEY_LOCAL_MACHINE, kInkOrderKey);
-        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kMenuKey);
     }
     // A frame for the printer of a driver with these values.
     void Install(const std::string& driverValues, const std::string& menuValues = "")
@@ -79,8 +78,10 @@ TEST_F(MenuLookup, InkOrderingItemNamesTheProgramAndMenu)
     EXPECT_EQ(m_frame.FindInkOrderMenu(920, 998, L""), 0u);
 
     // Where the registry has the menu key, it alone answers, for every item of the search.
+    const ScratchKey driverKey(HKEY_LOCAL_MACHINE, L"Software\\KOLBA\\ORVA\\Driver\\QS Popup Lookup");
     HKEY menu = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kMenuKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &menu, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (driverKey.Path() + L"\\Menu").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &menu, nullptr),
               ERROR_SUCCESS);
     const std::wstring command = L"C:\\Prog\\Order.exe /menu";
     EXPECT_EQ(RegSetValueExW(menu, L"935", 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
@@ -223,6 +224,8 @@ TEST(MenuLookupRules, MenuItemsAreRecognisedByTheirCommands)
         {932, L"ORDER.EXE", FALSE, FALSE, L""},  // no such item
         {931, L"", FALSE, FALSE, L"c:\\prog\\order.exe /Menu"},
         {931, nullptr, FALSE, FALSE, L"c:\\prog\\order.exe /Menu"},
+        {0, L"ORDER.EXE", FALSE, FALSE, L""},  // no id at all
+        {0, nullptr, FALSE, FALSE, L""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -230,6 +233,9 @@ TEST(MenuLookupRules, MenuItemsAreRecognisedByTheirCommands)
         EXPECT_EQ(menu_lookup::IsDriverUpdateMenu(data, kBytesDriver, c.id, c.upperName), c.driverUpdate);
         EXPECT_EQ(MenuCommand(data, kBytesDriver, c.id), c.command);
     }
+    EXPECT_EQ(menu_lookup::FindInkOrderMenu(data, kBytesDriver, 920, 998, L"ORDER.EXE"), 931u);
+    EXPECT_EQ(menu_lookup::FindInkOrderMenu(data, kBytesDriver, 932, 998, L"OTHER.EXE"), 998u);
+    EXPECT_EQ(menu_lookup::FindInkOrderMenu(data, kBytesDriver, 920, 930, L"ORDER.EXE"), 0u);
     EXPECT_EQ(MenuCommand(data, L"Other Driver", 931), L"");
     EXPECT_FALSE(menu_lookup::IsDriverUpdateMenu(data, L"Other Driver", 940, L"QSUPD.EXE"));
 }
