@@ -101,6 +101,8 @@ int DriverMapFileName(const wchar_t* printer, wchar_t* mapName, int capacity, bo
         wchar_t located[kTextCapacity];
         if (!kept || !KeptPrinterDriverName(printer, located, kTextCapacity) || lstrcmpW(located, driver) == 0) break;
         (void)CopyBounded(driver, located);  // the same capacity
+        // The second question asks the same file again: only its own faults count.
+        faults.Clear();
     }
     if (value.empty()) {
         // Data being written by a driver update proves no more than data that cannot be read. (A name cut inside

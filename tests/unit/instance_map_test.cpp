@@ -592,6 +592,25 @@ TEST(InstanceMap, MapNameFromTheDriverOrTheDefault)
     DeleteTestPrinter(L"QS Plain Printer");
 }
 
+namespace {
+
+// The moved printer's setup file, held without sharing at the first read of it and let go at the next.
+std::wstring g_heldSetupFile;
+HANDLE g_heldSetup = INVALID_HANDLE_VALUE;
+
+void HoldSetupFileOnce(int stage)
+{
+    if (stage != 1) return;
+    if (g_heldSetup == INVALID_HANDLE_VALUE) {
+        g_heldSetup = CreateFileW(g_heldSetupFile.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    } else {
+        CloseHandle(g_heldSetup);
+        g_heldSetupFile.clear();
+    }
+}
+
+}  // namespace
+
 // Within one start the map name comes from the driver record the start read first, not from another look at the
 // printer; and from the driver whose setup data was found, also when the printer's driver changed in between.
 TEST(InstanceMap, WithinAStartTheMapNameIsOfTheDriverWhoseSetupDataWasFound)
@@ -601,6 +620,7 @@ TEST(InstanceMap, WithinAStartTheMapNameIsOfTheDriverWhoseSetupDataWasFound)
         {L"QS Map Driver", L"QSMAPDRV", L"1234", L"", "REGENTER=1,\"MapFileName\",\"QsBenchMap\"\r\n"}));
     ASSERT_TRUE(InstallTestDriver(
         {L"QS Moved Map Driver", L"QSMAPMOV", L"1234", L"", "REGENTER=1,\"MapFileName\",\"QsMovedMap\"\r\n"}));
+    ASSERT_TRUE(InstallTestDriver({L"QS Held Map Driver", L"QSMAPHLD", L"1234", L"", ""}));
     constexpr const wchar_t* kPrinter = L"QS Kept Map Printer";
     TestPrinter printer(kPrinter);
     ASSERT_TRUE(printer.Add(L"USB033", L"QS Map Driver"));
@@ -625,4 +645,28 @@ TEST(InstanceMap, WithinAStartTheMapNameIsOfTheDriverWhoseSetupDataWasFound)
     EXPECT_EQ(GetMapFileName(kPrinter, name, &origin), 16);
     EXPECT_STREQ(name, L"OrvV5MapFile_Ink");
     EXPECT_EQ(origin, MapNameOrigin::Answered);
+
+    // The moved-to driver's file held by its update at the first question, and read at the second: what the
+    // second says is the answer, a driver without a map name of its own gives the default, as answered.
+    ASSERT_TRUE(printer.Add(L"USB033", L"QS Map Driver"));
+    {
+        const SetupDataOperation start;
+        KeepPrinterDriverRecord(kPrinter);
+        DeleteTestPrinter(kPrinter);
+        ASSERT_TRUE(printer.Add(L"USB033", L"QS Held Map Driver"));  // names no map
+        // Files written moments ago answer nothing for certain yet: the held-map driver's may be new.
+        Sleep(static_cast<DWORD>(kTimestampResolution / 10000) + 200);
+        ClearSetupDataCache();
+        g_heldSetupFile = DriverDirectory() + L"\\QSMAPHLD.INF";
+        g_heldSetup = INVALID_HANDLE_VALUE;
+        SetSetupDataReadHookForTests(HoldSetupFileOnce);
+        MapNameOrigin moved = MapNameOrigin::Unanswered;
+        EXPECT_EQ(GetMapFileName(kPrinter, name, &moved), 16);
+        SetSetupDataReadHookForTests(nullptr);
+        EXPECT_NE(g_heldSetup, INVALID_HANDLE_VALUE);  // the first read met the held file
+        EXPECT_TRUE(g_heldSetupFile.empty());          // and the second read let it go
+        EXPECT_STREQ(name, L"OrvV5MapFile_Ink");
+        EXPECT_EQ(moved, MapNameOrigin::Answered);
+        if (!g_heldSetupFile.empty() && g_heldSetup != INVALID_HANDLE_VALUE) CloseHandle(g_heldSetup);
+    }
 }
