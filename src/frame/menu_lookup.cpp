@@ -71,24 +71,21 @@ BOOL IsInkOrderMenu(const SetupDataSource& setupData, const wchar_t* driver, UIN
 UINT FindInkOrderMenu(const SetupDataSource& setupData, const wchar_t* driver, UINT first, UINT last,
                       const wchar_t* upperName)
 {
-    const bool haveName = upperName != nullptr && upperName[0] != L'\0';
     // The registry's menu key, opened once for the whole search: a start asks for up to 79 items.
+    wchar_t keyPath[kTextCapacity];
+    const bool search =
+        upperName != nullptr && upperName[0] != L'\0' && FormatMenuKeyPath(keyPath, kTextCapacity, driver);
     RegistryKey menuKey;
-    bool menuKeyAsked = false;
+    if (search) (void)OpenMachineKey(keyPath, menuKey);
     for (UINT id = first; id >= first && id <= last; ++id) {
         WriteLog(L"CMainFrame::IsInkOrderMenu");
-        if (!haveName) continue;
-        const MenuItemKey item(driver, id);
-        if (!item.ok) continue;
-        if (!menuKeyAsked) {
-            menuKeyAsked = true;
-            (void)OpenMachineKey(item.keyPath, menuKey);
-        }
+        wchar_t valueName[kTextCapacity];
+        if (!search || !FormatMenuValueName(valueName, kTextCapacity, id)) continue;
         WideString value;
         if (menuKey.IsOpen()) {
-            value = menuKey.QueryStringValue(item.valueName, L"", kTextCapacity);
+            value = menuKey.QueryStringValue(valueName, L"", kTextCapacity);
         } else {
-            value = setupData.Value(item.keyPath, item.valueName);
+            value = setupData.Value(keyPath, valueName);
             WriteLogStr(L"CMainFrame::IsInkOrderMenu : csValue", value.c_str());
         }
         wchar_t upper[kTextCapacity];

@@ -218,10 +218,7 @@ bool KeptPrinterDriverName(const wchar_t* printer, wchar_t* driver, std::size_t 
     if (driver == nullptr || capacity == 0) return false;
     driver[0] = L'\0';
     const Kept* kept = KeptRecordOfPrinter(printer);
-    if (kept == nullptr || !kept->name || kept->name->empty()) return false;
-    if (CopyBounded(driver, capacity, kept->name->c_str())) return true;
-    driver[0] = L'\0';
-    return false;
+    return kept != nullptr && kept->name && !kept->name->empty() && CopyBounded(driver, capacity, kept->name->c_str());
 }
 
 PrinterDriverRecord ReadPrinterDriverRecord(const wchar_t* printer) noexcept
