@@ -138,8 +138,9 @@ BOOL CTrayIconApp::InitInstance(const wchar_t* commandLine, HINSTANCE instance)
         cmdInfo.CompletePrinterInfo();  // what the parse could not ask yet
     }
 
-    // The printer's own driver record, read once for the whole start, also tells where its driver's helper library
-    // is: found by the driver's name alone, that would list every driver installed on the machine.
+    // The printer's own driver record, kept for the whole start (the command line's completion has usually read it
+    // already), also tells where its driver's helper library is: found by the driver's name alone, that would list
+    // every driver installed on the machine.
     if (!removeWithoutSpooler) KeepPrinterDriverRecord(cmdInfo.m_szPrinterName.c_str());
     if (InitRegRedirect(REDIRECT_BY_DRIVER, cmdInfo.m_szDriverName.c_str()) == -1 && !removeWithoutSpooler)
         return EndStart(L"driver helper library not available");

@@ -100,6 +100,11 @@ int DriverMapFileName(const wchar_t* printer, wchar_t* mapName, int capacity, bo
         // nothing of the data before this): the name must be that read's, the driver whose data was found.
         wchar_t located[kTextCapacity];
         if (!kept || !KeptPrinterDriverName(printer, located, kTextCapacity) || lstrcmpW(located, driver) == 0) break;
+        // Moved to another driver again while it was asked: nothing the data said belongs to one driver.
+        if (pass == 1) {
+            *answered = false;
+            return 0;
+        }
         (void)CopyBounded(driver, located);  // the same capacity
         // The second question asks the same file again: only its own faults count.
         faults.Clear();

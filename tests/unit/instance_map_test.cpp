@@ -609,6 +609,19 @@ void HoldSetupFileOnce(int stage)
     }
 }
 
+// The held-map driver's setup file taken away at its first read, and the printer moved to a third driver meanwhile.
+constexpr const wchar_t* kKeptMapPrinter = L"QS Kept Map Printer";
+bool g_movedAgain = false;
+
+void MoveAgainOnce(int stage)
+{
+    if (stage != 1 || g_movedAgain) return;
+    g_movedAgain = true;
+    DeleteFileW(g_heldSetupFile.c_str());
+    testenv::DeleteTestPrinter(kKeptMapPrinter);
+    (void)testenv::AddTestPrinter(kKeptMapPrinter, L"USB033", L"QS Third Map Driver");
+}
+
 }  // namespace
 
 // Within one start the map name comes from the driver record the start read first, not from another look at the
@@ -621,16 +634,31 @@ TEST(InstanceMap, WithinAStartTheMapNameIsOfTheDriverWhoseSetupDataWasFound)
     ASSERT_TRUE(InstallTestDriver(
         {L"QS Moved Map Driver", L"QSMAPMOV", L"1234", L"", "REGENTER=1,\"MapFileName\",\"QsMovedMap\"\r\n"}));
     ASSERT_TRUE(InstallTestDriver({L"QS Held Map Driver", L"QSMAPHLD", L"1234", L"", ""}));
-    constexpr const wchar_t* kPrinter = L"QS Kept Map Printer";
+    ASSERT_TRUE(InstallTestDriver(
+        {L"QS Third Map Driver", L"QSMAPTHR", L"1234", L"", "REGENTER=1,\"MapFileName\",\"QsThirdMap\"\r\n"}));
+    constexpr const wchar_t* kPrinter = kKeptMapPrinter;
     TestPrinter printer(kPrinter);
-    ASSERT_TRUE(printer.Add(L"USB033", L"QS Map Driver"));
+    // As a start does: the printer's record kept under the map driver; then the printer moves to `driver` before
+    // the duplicate check finds its setup data.
+    const auto keepThenMove = [&printer, kPrinter](const wchar_t* driver) {
+        DeleteTestPrinter(kPrinter);
+        if (!printer.Add(L"USB033", L"QS Map Driver")) return false;
+        KeepPrinterDriverRecord(kPrinter);
+        DeleteTestPrinter(kPrinter);
+        return printer.Add(L"USB033", driver);
+    };
     wchar_t name[260];
+    // The map name asked from a cold cache, with a hook at the setup file's reads.
+    const auto askWith = [&name, kPrinter](void (*hook)(int), MapNameOrigin* origin) {
+        ClearSetupDataCache();
+        SetSetupDataReadHookForTests(hook);
+        const int length = GetMapFileName(kPrinter, name, origin);
+        SetSetupDataReadHookForTests(nullptr);
+        return length;
+    };
     {
         const SetupDataOperation start;
-        KeepPrinterDriverRecord(kPrinter);
-        // The printer moves to another driver before the duplicate check finds its setup data.
-        DeleteTestPrinter(kPrinter);
-        ASSERT_TRUE(printer.Add(L"USB033", L"QS Moved Map Driver"));
+        ASSERT_TRUE(keepThenMove(L"QS Moved Map Driver"));
         MapNameOrigin origin = MapNameOrigin::Unanswered;
         EXPECT_EQ(GetMapFileName(kPrinter, name, &origin), 10);
         EXPECT_STREQ(name, L"QsMovedMap");
@@ -648,25 +676,33 @@ TEST(InstanceMap, WithinAStartTheMapNameIsOfTheDriverWhoseSetupDataWasFound)
 
     // The moved-to driver's file held by its update at the first question, and read at the second: what the
     // second says is the answer, a driver without a map name of its own gives the default, as answered.
-    ASSERT_TRUE(printer.Add(L"USB033", L"QS Map Driver"));
     {
         const SetupDataOperation start;
-        KeepPrinterDriverRecord(kPrinter);
-        DeleteTestPrinter(kPrinter);
-        ASSERT_TRUE(printer.Add(L"USB033", L"QS Held Map Driver"));  // names no map
+        ASSERT_TRUE(keepThenMove(L"QS Held Map Driver"));  // names no map
         // Files written moments ago answer nothing for certain yet: the held-map driver's may be new.
         Sleep(static_cast<DWORD>(kTimestampResolution / 10000) + 200);
-        ClearSetupDataCache();
         g_heldSetupFile = DriverDirectory() + L"\\QSMAPHLD.INF";
         g_heldSetup = INVALID_HANDLE_VALUE;
-        SetSetupDataReadHookForTests(HoldSetupFileOnce);
         MapNameOrigin moved = MapNameOrigin::Unanswered;
-        EXPECT_EQ(GetMapFileName(kPrinter, name, &moved), 16);
-        SetSetupDataReadHookForTests(nullptr);
+        EXPECT_EQ(askWith(HoldSetupFileOnce, &moved), 16);
         EXPECT_NE(g_heldSetup, INVALID_HANDLE_VALUE);  // the first read met the held file
         EXPECT_TRUE(g_heldSetupFile.empty());          // and the second read let it go
         EXPECT_STREQ(name, L"OrvV5MapFile_Ink");
         EXPECT_EQ(moved, MapNameOrigin::Answered);
         if (!g_heldSetupFile.empty() && g_heldSetup != INVALID_HANDLE_VALUE) CloseHandle(g_heldSetup);
     }
+
+    // Moved twice while the map name is asked: the second driver's file is gone at its read, and by the next
+    // question the printer has a third driver. No map name belongs to one driver, so none is taken as answered.
+    {
+        const SetupDataOperation start;
+        ASSERT_TRUE(keepThenMove(L"QS Held Map Driver"));
+        g_heldSetupFile = DriverDirectory() + L"\\QSMAPHLD.INF";
+        g_movedAgain = false;
+        MapNameOrigin twice = MapNameOrigin::Answered;
+        EXPECT_EQ(askWith(MoveAgainOnce, &twice), 16);
+        EXPECT_TRUE(g_movedAgain);
+        EXPECT_EQ(twice, MapNameOrigin::Unanswered);
+    }
+    ASSERT_TRUE(InstallTestDriver({L"QS Held Map Driver", L"QSMAPHLD", L"1234", L"", ""}));  // its file back
 }
